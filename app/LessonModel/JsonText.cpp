@@ -1,0 +1,52 @@
+#include "JsonText.h"
+
+#include "Support/Exception.h"
+
+namespace orvalo {
+namespace {
+
+void requireDepthWithinLimit(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw Exception("JSON nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+} // namespace
+
+Json parseJsonText(std::string_view text) {
+    requireDepthWithinLimit(text);
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& failure) {
+        throw Exception(std::string("Invalid JSON: ") + failure.what());
+    }
+}
+
+Json parseJsonObjectText(std::string_view text) {
+    Json value = parseJsonText(text);
+    if (!value.is_object())
+        throw Exception(std::string("Expected a JSON object, got ") + value.type_name());
+    return value;
+}
+
+} // namespace orvalo

@@ -1,0 +1,56 @@
+#include "DirectoryAssetBundle.h"
+
+#include "Support/Exception.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <variant>
+
+namespace orvalo {
+
+DirectoryAssetBundle::DirectoryAssetBundle(QString root) : _root(std::move(root)) {}
+
+QString DirectoryAssetBundle::installedRoot() {
+    const QString configured = qEnvironmentVariable("ORVALO_ASSETS_DIR");
+    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+}
+
+QCoro::Task<std::vector<std::string>> DirectoryAssetBundle::catalogue() const {
+    const QDir root(_root);
+    if (!root.exists(QStringLiteral("assets")))
+        throw Exception("Asset folder not found: " + root.filePath("assets").toStdString());
+    // The future is named: GCC 12 mis-destroys temporaries inside co_await expressions.
+    auto listing = QtConcurrent::run([root] {
+        std::vector<std::string> found;
+        QDirIterator files(root.filePath(QStringLiteral("assets")), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            found.push_back(root.relativeFilePath(files.next()).toStdString());
+        std::sort(found.begin(), found.end());
+        return found;
+    });
+    co_return co_await listing;
+}
+
+QCoro::Task<std::string> DirectoryAssetBundle::readText(std::string path) const {
+    const QString filePath = QDir(_root).filePath(QString::fromStdString(path));
+    using Outcome = std::variant<std::string, QString>;
+    auto reading = QtConcurrent::run([filePath]() -> Outcome {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return file.errorString();
+        return file.readAll().toStdString();
+    });
+    const Outcome outcome = co_await reading;
+    if (const auto* failure = std::get_if<QString>(&outcome))
+        throw Exception("Cannot read asset " + path + ": " + failure->toStdString());
+    co_return std::get<std::string>(outcome);
+}
+
+} // namespace orvalo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "AssetBundle.h"
+
+#include <QString>
+
+namespace orvalo {
+
+/// Assets installed as files: the catalogue is a listing of `<root>/assets`
+/// in sorted path order, read off the UI thread.
+class DirectoryAssetBundle : public AssetBundle {
+public:
+    explicit DirectoryAssetBundle(QString root);
+
+    /// ORVALO_ASSETS_DIR when set, otherwise the folder of the running program.
+    static QString installedRoot();
+
+    QCoro::Task<std::vector<std::string>> catalogue() const override;
+    QCoro::Task<std::string> readText(std::string path) const override;
+
+private:
+    QString _root;
+};
+
+} // namespace orvalo

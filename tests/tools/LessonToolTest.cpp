@@ -1,0 +1,95 @@
+#include "LessonTool.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace orvalo;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome runTool(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    LessonTool tool(out, err);
+    const int status = tool.run(arguments);
+    return {status, out.str(), err.str()};
+}
+
+class LessonToolCheck : public testing::Test {
+protected:
+    std::string write(const std::string& name, const std::string& bytes) {
+        const auto path = _dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    void TearDown() override { std::filesystem::remove_all(_dir); }
+
+    std::filesystem::path _dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lesson-tool-XXXXXX").string();
+        return std::filesystem::path(mkdtemp(pattern.data()));
+    }();
+};
+
+} // namespace
+
+TEST_F(LessonToolCheck, ReportsEachFileAndFailsWhenAnyFails) {
+    const std::string valid = std::string(ORVALO_SOURCE_DIR) + "/tests/fixtures/lessons/valid.json";
+    const std::string noTitle = write("no-title.json", R"({"description":"d","learningLang":"en",
+        "knownLang":"pl","questions":[]})");
+    const std::string notJson = write("note.json", "remember to add lessons");
+    const std::string binary = write("binary.json", std::string("\0\xff{", 3));
+    const std::string missing = (_dir / "missing.json").string();
+
+    const auto outcome = runTool({"check", valid, noTitle, notJson, binary, missing});
+    EXPECT_EQ(outcome.status, 1);
+    std::istringstream lines(outcome.out);
+    std::vector<std::string> printed;
+    for (std::string line; std::getline(lines, line);)
+        printed.push_back(line);
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_EQ(printed[0], valid + ": ok");
+    EXPECT_EQ(printed[1], noTitle + ": title: missing, expected a string");
+    EXPECT_EQ(printed[2].rfind(notJson + ": Invalid JSON: ", 0), 0u);
+    EXPECT_EQ(printed[3].rfind(binary + ": Invalid JSON: ", 0), 0u);
+    EXPECT_EQ(printed[4], missing + ": cannot read file (No such file or directory)");
+
+    EXPECT_EQ(runTool({"check", valid}).status, 0);
+}
+
+TEST(LessonTool, NormalizeAndMatch) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"normalize", "¿Cómo estás?"}, "como estas\n"},
+        {{"match", "tak proszę", "tak", "tak, proszę"}, "0\n"},
+        {{"match", "tak proszę", "nie", "tak, proszę"}, "1\n"},
+        {{"match", "nie wiem", "tak"}, "-1\n"},
+    };
+    for (const auto& [arguments, printed] : cases) {
+        const auto outcome = runTool(arguments);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, printed) << arguments[1];
+    }
+}
+
+TEST(LessonTool, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases{
+        {}, {"frobnicate"}, {"check"}, {"normalize"}, {"normalize", "a", "b"}, {"match", "text"}};
+    for (const auto& arguments : cases) {
+        const auto outcome = runTool(arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_NE(outcome.err.find("Usage: orvalo-lesson"), std::string::npos);
+    }
+    const auto help = runTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("check FILE..."), std::string::npos);
+}
