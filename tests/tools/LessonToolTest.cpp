@@ -67,6 +67,23 @@ TEST_F(LessonToolCheck, ReportsEachFileAndFailsWhenAnyFails) {
     EXPECT_EQ(runTool({"check", valid}).status, 0);
 }
 
+TEST_F(LessonToolCheck, LintNamesTheFileOfEachWarning) {
+    const std::string valid = std::string(ORVALO_SOURCE_DIR) + "/tests/fixtures/lessons/valid.json";
+    const std::string sameTitle = write("same-title.json", R"({"title":"Colours!","description":"d",
+        "learningLang":"en","knownLang":"pl","questions":[]})");
+    const std::string broken = write("broken.json", "{");
+
+    EXPECT_EQ(runTool({"lint", valid}).out, "");
+    EXPECT_EQ(runTool({"lint", valid}).status, 0);
+    const auto outcome = runTool({"lint", valid, sameTitle, broken});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.out.find(valid + ": title \"Colours\" contains the title \"Colours!\""),
+              std::string::npos);
+    EXPECT_NE(outcome.out.find(sameTitle + ": title \"Colours!\" contains the title \"Colours\""),
+              std::string::npos);
+    EXPECT_NE(outcome.out.find(broken + ": Invalid JSON: "), std::string::npos);
+}
+
 TEST(LessonTool, NormalizeAndMatch) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"normalize", "¿Cómo estás?"}, "como estas\n"},

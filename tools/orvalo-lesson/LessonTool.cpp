@@ -2,6 +2,7 @@
 
 #include "LessonModel/JsonText.h"
 #include "LessonModel/Lesson.h"
+#include "LessonModel/LessonLint.h"
 #include "LessonModel/LessonOperations.h"
 #include "Support/Exception.h"
 
@@ -20,6 +21,11 @@ Checks and inspects Orvalo lesson files.
 Commands:
   check FILE...            decode each file as a lesson; prints "FILE: ok" or
                            "FILE: " and the reason; exit status 1 if any failed
+  lint FILE...             warn about what makes lessons hard to use by voice:
+                           empty texts, repeated questions, answers an earlier
+                           answer always wins over, titles containing another
+                           title of the same pair, unknown languages; exit
+                           status 1 if there is any warning or undecodable file
   normalize TEXT           print TEXT as answers are compared: Latin accents
                            folded, lower case, . , ? ! ¡ ¿ ' " - and line feeds removed
   match TEXT VARIANT...    print the 0-based index of the first VARIANT that occurs
@@ -38,6 +44,25 @@ std::string readFile(const std::string& path) {
     return bytes.str();
 }
 
+struct DecodedFile {
+    std::string path;
+    LessonPtr lesson;
+    std::string failure;
+};
+
+std::vector<DecodedFile> decodeFiles(const std::vector<std::string>& paths) {
+    std::vector<DecodedFile> decoded;
+    for (const auto& path : paths) {
+        try {
+            decoded.push_back({path, Lesson::fromJson(parseJsonObjectText(readFile(path))), {}});
+        } catch (const std::exception& failure) {
+            const auto* ours = dynamic_cast<const Exception*>(&failure);
+            decoded.push_back({path, nullptr, ours ? ours->message() : failure.what()});
+        }
+    }
+    return decoded;
+}
+
 } // namespace
 
 int LessonTool::run(const std::vector<std::string>& arguments) {
@@ -51,6 +76,8 @@ int LessonTool::run(const std::vector<std::string>& arguments) {
     }
     if (command == "check")
         return _check(rest);
+    if (command == "lint")
+        return _lint(rest);
     if (command == "normalize")
         return _normalize(rest);
     if (command == "match")
@@ -67,15 +94,32 @@ int LessonTool::_check(const std::vector<std::string>& files) {
     if (files.empty())
         return _usageError("check needs at least one FILE");
     int status = 0;
-    for (const auto& path : files) {
-        try {
-            Lesson::fromJson(parseJsonObjectText(readFile(path)));
-            _out << path << ": ok\n";
-        } catch (const std::exception& failure) {
-            const auto* ours = dynamic_cast<const Exception*>(&failure);
-            _out << path << ": " << (ours ? ours->message() : failure.what()) << "\n";
+    for (const auto& file : decodeFiles(files)) {
+        _out << file.path << ": " << (file.lesson ? "ok" : file.failure) << "\n";
+        if (!file.lesson)
             status = 1;
+    }
+    return status;
+}
+
+int LessonTool::_lint(const std::vector<std::string>& files) {
+    if (files.empty())
+        return _usageError("lint needs at least one FILE");
+    int status = 0;
+    std::vector<std::string> lessonPaths;
+    std::vector<LessonPtr> lessons;
+    for (auto& file : decodeFiles(files)) {
+        if (!file.lesson) {
+            _out << file.path << ": " << file.failure << "\n";
+            status = 1;
+            continue;
         }
+        lessonPaths.push_back(file.path);
+        lessons.push_back(std::move(file.lesson));
+    }
+    for (const auto& warning : LessonLint::check(lessons)) {
+        _out << lessonPaths[warning.lessonIndex] << ": " << warning.message << "\n";
+        status = 1;
     }
     return status;
 }

@@ -6,7 +6,7 @@
 
 namespace orvalo {
 
-/// The orvalo-lesson command line: `check`, `normalize`, `match`, `--help`.
+/// The orvalo-lesson command line: `check`, `lint`, `normalize`, `match`, `--help`.
 /// Writes results to `out`, usage errors to `err`, and returns the exit status.
 class LessonTool {
 public:
@@ -16,6 +16,7 @@ public:
 
 private:
     int _check(const std::vector<std::string>& files);
+    int _lint(const std::vector<std::string>& files);
     int _normalize(const std::vector<std::string>& texts);
     int _match(const std::vector<std::string>& arguments);
     int _usageError(const std::string& problem);
