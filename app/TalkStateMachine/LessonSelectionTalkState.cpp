@@ -1,0 +1,199 @@
+#include "LessonSelectionTalkState.h"
+
+#include "LessonModel/ProgressOperations.h"
+#include "QuestionTalkState.h"
+#include "Support/DetachedTask.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace orvalo {
+namespace {
+
+// Order of the lesson list: in progress first (highest first), then
+// untouched, completed last; equal percentages by title, code unit by code unit.
+bool offeredBefore(int percentA, const QString& titleA, int percentB, const QString& titleB) {
+    if (percentA == percentB)
+        return titleA < titleB;
+    if (percentA == 100 || percentB == 100)
+        return percentB == 100;
+    return percentA > percentB;
+}
+
+} // namespace
+
+std::shared_ptr<LessonSelectionTalkState>
+LessonSelectionTalkState::create(TranslationPair sentence, std::string learningLang, std::string knownLang,
+                                 std::shared_ptr<LessonRepository> lessonCrud,
+                                 std::shared_ptr<ProgressRepo> progressRepo) {
+    std::shared_ptr<LessonSelectionTalkState> state(new LessonSelectionTalkState(
+        std::move(sentence), std::move(learningLang), std::move(knownLang), std::move(lessonCrud),
+        std::move(progressRepo)));
+    startDetached(state->_loadLessonsFromAssets(), "Loading lessons", state);
+    return state;
+}
+
+LessonSelectionTalkState::LessonSelectionTalkState(TranslationPair sentence, std::string learningLang,
+                                                   std::string knownLang,
+                                                   std::shared_ptr<LessonRepository> lessonCrud,
+                                                   std::shared_ptr<ProgressRepo> progressRepo)
+    : TalkState(std::move(sentence)), learningLang(std::move(learningLang)),
+      knownLang(std::move(knownLang)), _lessonCrud(std::move(lessonCrud)),
+      _progressRepo(std::move(progressRepo)) {}
+
+QCoro::Task<> LessonSelectionTalkState::reloadAnswers() { co_await _loadLessonsFromAssets(); }
+
+QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
+    lessonsByAnswer.clear();
+    const auto response = co_await _lessonCrud->getItems();
+    std::vector<LessonPtr> lessons;
+    std::copy_if(response->items.begin(), response->items.end(), std::back_inserter(lessons),
+                 [this](const LessonPtr& lesson) {
+                     return lesson->learningLang == learningLang && lesson->knownLang == knownLang;
+                 });
+
+    const auto progressList = co_await _progressRepo->list();
+    std::map<std::string, LessonProgressStatusPtr> loadedProgress;
+    for (const auto& status : progressList->items)
+        loadedProgress[status->lessonId] = status;
+    // Keep local work the backend has not seen yet (a save that failed).
+    if (currentProgress) {
+        const auto stored = loadedProgress.find(currentProgress->lessonId);
+        if (stored != loadedProgress.end() && stored->second->version && currentProgress->version &&
+            *stored->second->version < *currentProgress->version)
+            stored->second = currentProgress;
+    }
+    progressByLessonId = std::move(loadedProgress);
+
+    std::vector<std::pair<AnswerPtr, LessonPtr>> answers;
+    std::map<AnswerPtr, int> percents;
+    for (const auto& lesson : lessons) {
+        auto answer = std::make_shared<Answer>();
+        answer->learningLang = {lesson->title};
+        answer->knownLang = lesson->description;
+        const auto progress = progressByLessonId.find(lesson->makeUniqueId());
+        percents[answer] = progress == progressByLessonId.end()
+                               ? 0
+                               : ProgressOperations::calculateLessonProgressPercent(progress->second.get());
+        answers.emplace_back(std::move(answer), lesson);
+    }
+
+    std::vector<std::pair<AnswerPtr, QString>> titled;
+    for (const auto& [answer, lesson] : answers)
+        titled.emplace_back(answer, QString::fromStdString(lesson->title));
+    std::stable_sort(titled.begin(), titled.end(), [&percents](const auto& a, const auto& b) {
+        return offeredBefore(percents.at(a.first), a.second, percents.at(b.first), b.second);
+    });
+    std::vector<AnswerPtr> sorted;
+    for (const auto& [answer, title] : titled)
+        sorted.push_back(answer);
+
+    lessonsByAnswer = std::move(answers);
+    progressPercentByAnswer = std::move(percents);
+    sortedAnswers = std::move(sorted);
+}
+
+std::vector<int> LessonSelectionTalkState::getAnswerProgressPercent() const {
+    std::vector<int> percents;
+    for (const auto& answer : sortedAnswers)
+        percents.push_back(progressPercentByAnswer.at(answer));
+    return percents;
+}
+
+std::vector<AnswerPtr> LessonSelectionTalkState::answersToMatch() const {
+    std::vector<AnswerPtr> answers;
+    for (const auto& [answer, lesson] : lessonsByAnswer)
+        answers.push_back(answer);
+    return answers;
+}
+
+TalkStatePtr LessonSelectionTalkState::nextStateFor(const AnswerPtr& answer) {
+    for (const auto& [candidate, lesson] : lessonsByAnswer) {
+        if (candidate == answer)
+            return buildTalkStateForLesson(lesson);
+    }
+    return nullptr;
+}
+
+LessonProgressStatusPtr LessonSelectionTalkState::_progressAlignedWith(const Lesson& lesson) {
+    const std::string lessonId = lesson.makeUniqueId();
+    const auto stored = progressByLessonId.find(lessonId);
+    LessonProgressStatusPtr progress;
+    if (stored != progressByLessonId.end()) {
+        progress = stored->second;
+    } else {
+        progress = std::make_shared<LessonProgressStatus>();
+        progress->lessonId = lessonId;
+    }
+
+    std::map<std::string, std::vector<std::string>> answerKeysByQuestion;
+    for (const auto& question : lesson.questions) {
+        auto& entry = progress->questions[question->ask->learningLang];
+        if (!entry)
+            entry = std::make_shared<LessonProgressQuestion>();
+        auto& answerKeys = answerKeysByQuestion[question->ask->learningLang];
+        for (const auto& answer : question->answers) {
+            if (answer->learningLang.empty())
+                continue;
+            answerKeys.push_back(answer->learningLang.front());
+            auto& answerEntry = entry->answers[answer->learningLang.front()];
+            if (!answerEntry)
+                answerEntry = std::make_shared<LessonProgressAnswer>();
+        }
+    }
+    const auto eraseIf = [](auto& map, const auto& isStale) {
+        for (auto entry = map.begin(); entry != map.end();)
+            entry = isStale(entry->first) ? map.erase(entry) : std::next(entry);
+    };
+    eraseIf(progress->questions,
+            [&](const std::string& key) { return !answerKeysByQuestion.contains(key); });
+    for (auto& [key, entry] : progress->questions) {
+        const auto& kept = answerKeysByQuestion.at(key);
+        eraseIf(entry->answers, [&](const std::string& answerKey) {
+            return std::find(kept.begin(), kept.end(), answerKey) == kept.end();
+        });
+    }
+    return progress;
+}
+
+TalkStatePtr LessonSelectionTalkState::buildTalkStateForLesson(const LessonPtr& lesson) {
+    log("buildTalkStateForLesson(): " + lesson->makeUniqueId());
+    if (lesson->questions.empty())
+        return shared_from_this();
+    currentProgress = _progressAlignedWith(*lesson);
+
+    std::vector<std::shared_ptr<QuestionTalkState>> states;
+    for (const auto& question : lesson->questions)
+        states.push_back(std::make_shared<QuestionTalkState>(
+            question, currentProgress->questions.at(question->ask->learningLang)));
+    for (std::size_t i = 0; i + 1 < states.size(); ++i)
+        states[i]->nextState = states[i + 1];
+    states.back()->nextState = shared_from_this();
+
+    // The hooks hold the selection state weakly: the last question already owns it.
+    const std::weak_ptr<LessonSelectionTalkState> self = shared_from_this();
+    states.front()->onEnter = [self]() { return self.lock()->_startLesson(); };
+    states.back()->onExit = [self]() { return self.lock()->_finishLesson(); };
+    return states.front();
+}
+
+QCoro::Task<> LessonSelectionTalkState::_startLesson() {
+    if (onLessonStarted)
+        co_await onLessonStarted();
+}
+
+QCoro::Task<> LessonSelectionTalkState::_finishLesson() {
+    if (onLessonFinished)
+        co_await onLessonFinished();
+    try {
+        const auto stored = co_await _progressRepo->save(currentProgress);
+        progressByLessonId[stored->lessonId] = stored;
+    } catch (const std::exception& failure) {
+        log("Error updating progress status: " + describeFailure(failure));
+    }
+}
+
+} // namespace orvalo

@@ -1,0 +1,7 @@
+#include "TalkState.h"
+
+namespace orvalo {
+
+QCoro::Task<> TalkState::reloadAnswers() { co_return; }
+
+} // namespace orvalo

@@ -1,0 +1,84 @@
+#include "TalkStateMachine.h"
+
+#include "BasicTalkState.h"
+#include "LessonModel/LessonOperations.h"
+#include "Support/Exception.h"
+
+namespace orvalo {
+namespace {
+
+const LangProps& requireLanguage(const std::string& code) {
+    const LangProps* props = Languages::find(code);
+    if (!props)
+        throw Exception("Unsupported learning language: " + code);
+    return *props;
+}
+
+TranslationPair pairOf(std::string_view learning, std::string_view known) {
+    return TranslationPair{std::string(learning), std::string(known)};
+}
+
+AnswerPtr answerOf(std::string_view variant, std::string_view translation) {
+    auto answer = std::make_shared<Answer>();
+    answer->learningLang = {std::string(variant)};
+    answer->knownLang = std::string(translation);
+    return answer;
+}
+
+} // namespace
+
+TalkStateMachine::TalkStateMachine(std::string learningLang, std::string knownLang, const Clock& clock,
+                                   std::shared_ptr<LessonRepository> lessonCrud,
+                                   std::shared_ptr<ProgressRepo> progressRepo, TalkHook onLessonStarted,
+                                   TalkHook onLessonFinished)
+    : learningLang(std::move(learningLang)), knownLang(std::move(knownLang)),
+      learningLangProps(requireLanguage(this->learningLang)),
+      _currentState(_buildGreetingState(clock, std::move(lessonCrud), std::move(progressRepo),
+                                        std::move(onLessonStarted), std::move(onLessonFinished))) {}
+
+TalkStatePtr TalkStateMachine::_buildGreetingState(const Clock& clock,
+                                                   std::shared_ptr<LessonRepository> lessonCrud,
+                                                   std::shared_ptr<ProgressRepo> progressRepo,
+                                                   TalkHook onLessonStarted, TalkHook onLessonFinished) {
+    const int hour = clock.now().time().hour();
+    const LangProps& props = learningLangProps;
+    const std::string_view greeting = hour < 12   ? props.goodMorning
+                                      : hour < 18 ? props.goodAfternoon
+                                                  : props.goodEvening;
+    const std::string_view greetingTranslation = hour < 18 ? "Dzień dobry." : "Dobry wieczór.";
+
+    lessonSelectionState = LessonSelectionTalkState::create(
+        pairOf(props.whatToTalkAbout, "Świetnie, o czym chcesz porozmawiać?"), learningLang, knownLang,
+        std::move(lessonCrud), std::move(progressRepo));
+    lessonSelectionState->onLessonStarted = std::move(onLessonStarted);
+    lessonSelectionState->onLessonFinished = std::move(onLessonFinished);
+
+    auto howAreYou = std::make_shared<BasicTalkState>(pairOf(props.howAreYou, "Jak się masz?"));
+    howAreYou->nextStates.emplace_back(answerOf(props.imGood, "Dziękuję, dobrze."), lessonSelectionState);
+
+    auto greetingState = std::make_shared<BasicTalkState>(pairOf(greeting, greetingTranslation));
+    greetingState->nextStates.emplace_back(answerOf(greeting, greetingTranslation), howAreYou);
+    return greetingState;
+}
+
+std::pair<AnswerPtr, TalkStatePtr> TalkStateMachine::getNextStateFromAnswer(std::string_view text) const {
+    const AnswerPtr answer = LessonOperations::selectAnswerFromList(_currentState->answersToMatch(), text);
+    if (!answer)
+        return {nullptr, nullptr};
+    return {answer, _currentState->nextStateFor(answer)};
+}
+
+QCoro::Task<> TalkStateMachine::setNextState(TalkStatePtr state) {
+    if (_currentState->onExit) {
+        // Keep the state alive through its own hook even if the hook ends the lesson.
+        const TalkStatePtr leaving = _currentState;
+        co_await leaving->onExit();
+    }
+    _currentState = std::move(state);
+    if (_currentState->onEnter) {
+        const TalkStatePtr entered = _currentState;
+        co_await entered->onEnter();
+    }
+}
+
+} // namespace orvalo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TalkStateMachine/LessonSelectionTalkState.h"
+#include "platform/Clock.h"
+#include "Support/Exception.h"
+
+#include <QTimeZone>
+
+namespace orvalo::test {
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QTime time) : _now(QDate(2026, 12, 16), time) {}
+    QDateTime now() const override { return _now; }
+
+private:
+    QDateTime _now;
+};
+
+/// Lessons held in memory; `failure` makes listing fail.
+class FakeLessonRepository : public LessonRepository {
+public:
+    std::vector<LessonPtr> lessons;
+    std::string failure;
+
+    QCoro::Task<std::shared_ptr<LessonGetResponse>> getItems() override {
+        if (!failure.empty())
+            throw Exception(failure);
+        auto response = std::make_shared<LessonGetResponse>();
+        response->items = lessons;
+        response->canCreateItems = true;
+        co_return response;
+    }
+    QCoro::Task<LessonPtr> createItem(LessonPtr) override { throw Exception("not offered"); }
+    QCoro::Task<LessonPtr> updateItem(LessonPtr) override { throw Exception("not offered"); }
+    QCoro::Task<> deleteItem(std::string) override { throw Exception("not offered"); }
+};
+
+/// Progress records held in memory; saving stores a copy with the next version.
+class FakeProgressRepo : public ProgressRepo {
+public:
+    std::vector<LessonProgressStatusPtr> stored;
+    std::vector<std::string> savedJson;
+    std::string saveFailure;
+
+    QCoro::Task<LessonProgressStatusPtr> save(LessonProgressStatusPtr status) override {
+        if (!saveFailure.empty())
+            throw Exception(saveFailure);
+        savedJson.push_back(status->toJson().dump());
+        auto copy = LessonProgressStatus::fromJson(status->toJson());
+        copy->version = copy->version.value_or(0) + 1;
+        copy->owner = "learner";
+        co_return copy;
+    }
+
+    QCoro::Task<std::shared_ptr<LessonProgressListResponse>> list() override {
+        auto response = std::make_shared<LessonProgressListResponse>();
+        response->items = stored;
+        co_return response;
+    }
+};
+
+} // namespace orvalo::test
