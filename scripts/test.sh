@@ -6,7 +6,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 
 "$root/scripts/build.sh"
+# The server tests run against a real PostgreSQL too; failing to start it fails the run.
+pg_dir="$root/build/postgres"
+pg_export="$("$root/scripts/start-postgres.sh" "$pg_dir")"
+eval "$pg_export"
+trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"' EXIT
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600
+"$root/scripts/start-postgres.sh" --stop "$pg_dir"
+trap - EXIT
 
 echo "test: fuzzing the lesson decoder for ${fuzz_seconds}s"
 cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DORVALO_FUZZ=ON \

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "crudl/SignatureV4.h"
+
+#include <string>
+
+namespace orvalo {
+
+/// One HTTP request as the handlers see it, free of the HTTP library's types.
+struct ApiRequest {
+    /// Method, raw path and query, headers and body, as Signature V4 reads them.
+    SignatureV4Request http;
+    std::string remoteAddress;
+};
+
+} // namespace orvalo

@@ -1,0 +1,99 @@
+#include "LessonApi.h"
+
+#include "LessonModel/JsonText.h"
+#include "Support/Exception.h"
+#include "time_format.h"
+
+#include <restinio/uri_helpers.hpp>
+
+namespace orvalo {
+namespace {
+
+// A lesson from a request body; nothing (and the 400 answer) when it is not one.
+LessonPtr decodeLesson(const ApiRequest& request, ApiResponse& refusal) {
+    try {
+        return Lesson::fromJson(parseJsonObjectText(request.http.body));
+    } catch (const std::exception& failure) {
+        refusal = ApiResponse::message(400, "Invalid lesson: " + describeFailure(failure));
+        return nullptr;
+    }
+}
+
+std::optional<std::string> queryValue(const std::string& query, const char* name) {
+    try {
+        const auto parameters =
+            restinio::parse_query<restinio::parse_query_traits::javascript_compatible>(query);
+        if (!parameters.has(name))
+            return std::nullopt;
+        const auto value = parameters[name];
+        return std::string(value.data(), value.size());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+LessonApi::LessonApi(LessonStore& lessons, UserStore& users, const Clock& clock, std::string appVersion)
+    : _lessons(lessons), _users(users), _clock(clock), _appVersion(std::move(appVersion)) {}
+
+ApiResponse LessonApi::_withVersion(ApiResponse response) const {
+    response.headers.emplace_back("ov-version", _appVersion);
+    return response;
+}
+
+ApiResponse LessonApi::list(const std::string& user) {
+    const auto account = _users.findById(user);
+    const std::vector<std::string> texts = _lessons.listTexts(user);
+    std::string body = "{\"items\":[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        body += (i ? "," : "") + texts[i];
+    const bool canCreate = account && static_cast<std::int64_t>(texts.size()) < account->lessonQuota;
+    body += std::string("],\"canCreateItems\":") + (canCreate ? "true" : "false") + "}";
+    return _withVersion({200, "application/json", std::move(body), {}});
+}
+
+ApiResponse LessonApi::create(const std::string& user, const ApiRequest& request) {
+    ApiResponse refusal;
+    const LessonPtr lesson = decodeLesson(request, refusal);
+    if (!lesson)
+        return _withVersion(refusal);
+    const auto account = _users.findById(user);
+    const std::int64_t quota = account ? account->lessonQuota : 0;
+    if (_lessons.create(user, *lesson, quota, time_format::isoUtc(_clock.now())) ==
+        LessonStore::Outcome::QuotaReached)
+        return _withVersion(ApiResponse::message(
+            403, "Lesson quota reached: this account may keep " + std::to_string(quota) + " lessons."));
+    return _withVersion(ApiResponse::json(200, lesson->toJson()));
+}
+
+ApiResponse LessonApi::update(const std::string& user, const ApiRequest& request) {
+    ApiResponse refusal;
+    const LessonPtr lesson = decodeLesson(request, refusal);
+    if (!lesson)
+        return _withVersion(refusal);
+    if (!lesson->id || !lesson->version)
+        return _withVersion(ApiResponse::message(400, "Invalid lesson: PUT needs the lesson's id and version."));
+    const std::int64_t sentVersion = *lesson->version;
+    switch (_lessons.update(user, *lesson, time_format::isoUtc(_clock.now()))) {
+    case LessonStore::Outcome::Done:
+        return _withVersion(ApiResponse::json(200, lesson->toJson()));
+    case LessonStore::Outcome::Stale:
+        return _withVersion(ApiResponse::message(
+            409, "Lesson " + *lesson->id + " changed since version " + std::to_string(sentVersion) +
+                     " was read; load it again and repeat the change."));
+    default:
+        return _withVersion(ApiResponse::message(404, "No lesson " + *lesson->id + "."));
+    }
+}
+
+ApiResponse LessonApi::remove(const std::string& user, const ApiRequest& request) {
+    const auto id = queryValue(request.http.query, "id");
+    if (!id || id->empty())
+        return _withVersion(ApiResponse::message(400, "DELETE needs the query parameter id."));
+    if (_lessons.remove(user, *id) != LessonStore::Outcome::Done)
+        return _withVersion(ApiResponse::message(404, "No lesson " + *id + "."));
+    return _withVersion(ApiResponse::json(200, Json{{"id", *id}, {"deleted", true}}));
+}
+
+} // namespace orvalo

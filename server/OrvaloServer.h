@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Clock.h"
+#include "Database.h"
+#include "HttpServer.h"
+#include "IdentityEndpoint.h"
+#include "LessonApi.h"
+#include "Mailer.h"
+#include "ProgressApi.h"
+#include "RequestAuthenticator.h"
+#include "ServerOptions.h"
+
+#include <memory>
+
+namespace orvalo {
+
+/// The whole backend wired together: storage, identity, request signing
+/// checks and the API, served over HTTP under the stage path /ov-main.
+class OrvaloServer {
+public:
+    static constexpr const char* kStagePath = "/ov-main";
+
+    struct Dependencies {
+        /// Null when e-mail is not configured.
+        std::shared_ptr<Mailer> mailer;
+        const Clock& clock;
+        SignInThrottle::Limits throttle{};
+    };
+
+    /// Opens (and migrates) the database and loads the keys; does not listen yet.
+    OrvaloServer(const ServerOptions& options, Dependencies dependencies);
+    ~OrvaloServer();
+
+    void start();
+    void stop();
+    std::uint16_t port() const { return _http.port(); }
+
+    UserStore& users() { return _users; }
+
+private:
+    void _addRoutes();
+    /// Runs `handler` for the signing user, or answers 403.
+    HttpServer::Handler _signed(std::function<ApiResponse(const std::string&, const ApiRequest&)> handler);
+
+    ServerOptions _options;
+    const Clock& _clock;
+    Database _database;
+    ServerKeys _keys;
+    UserStore _users;
+    RefreshTokenStore _refreshTokens;
+    LessonStore _lessons;
+    ProgressStore _progress;
+    SignInThrottle _throttle;
+    TokenService _tokens;
+    TemporaryCredentials _credentials;
+    UserPoolService _userPool;
+    IdentityPoolService _identityPool;
+    IdentityEndpoint _identity;
+    RequestAuthenticator _authenticator;
+    LessonApi _lessonApi;
+    ProgressApi _progressApi;
+    HttpServer _http;
+};
+
+} // namespace orvalo

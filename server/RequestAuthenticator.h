@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ApiRequest.h"
+#include "Clock.h"
+#include "TemporaryCredentials.h"
+#include "UserStore.h"
+
+#include <stdexcept>
+
+namespace orvalo {
+
+/// Accepts an API request only with a valid Signature V4 (service
+/// execute-api, our region) made with temporary credentials this server
+/// issued and that are neither expired nor revoked; the signer is the user.
+/// The session token and the date must be signed, the date within 15 minutes
+/// of now either way, and the body must hash to what was signed.
+class RequestAuthenticator {
+public:
+    static constexpr std::int64_t kWindowSeconds = 15 * 60;
+    static constexpr const char* kService = "execute-api";
+
+    /// A refused request: `what()` is the reason for the log, never a secret.
+    class Refusal : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    RequestAuthenticator(const std::string& region, const TemporaryCredentials& credentials, UserStore& users,
+                         const Clock& clock);
+
+    /// The id of the signing user; throws Refusal.
+    std::string authenticate(const ApiRequest& request);
+
+private:
+    SignatureV4 _signer;
+    const TemporaryCredentials& _credentials;
+    UserStore& _users;
+    const Clock& _clock;
+};
+
+} // namespace orvalo

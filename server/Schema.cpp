@@ -1,0 +1,83 @@
+#include "Schema.h"
+
+#include "Support/Log.h"
+
+#include <vector>
+
+namespace orvalo {
+namespace {
+
+// Each step is a list of statements; append new steps, never edit old ones.
+const std::vector<std::vector<const char*>>& steps() {
+    static const std::vector<std::vector<const char*>> all{
+        {
+            "CREATE TABLE users ("
+            " id TEXT PRIMARY KEY,"
+            " email TEXT NOT NULL UNIQUE,"
+            " password_hash TEXT NOT NULL,"
+            " confirmed INTEGER NOT NULL,"
+            " code_hash TEXT,"
+            " code_purpose TEXT,"
+            " code_expires_at BIGINT NOT NULL,"
+            " lesson_quota BIGINT NOT NULL,"
+            " generation_quota BIGINT NOT NULL,"
+            " token_epoch BIGINT NOT NULL,"
+            " created_at TEXT NOT NULL)",
+            "CREATE TABLE refresh_tokens ("
+            " token_hash TEXT PRIMARY KEY,"
+            " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " expires_at BIGINT NOT NULL)",
+            "CREATE INDEX refresh_tokens_user ON refresh_tokens(user_id)",
+            "CREATE TABLE lessons ("
+            " id TEXT PRIMARY KEY,"
+            " owner TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " version BIGINT NOT NULL,"
+            " body TEXT NOT NULL,"
+            " created_at TEXT NOT NULL,"
+            " updated_at TEXT NOT NULL)",
+            "CREATE INDEX lessons_owner ON lessons(owner, created_at)",
+            "CREATE TABLE progress ("
+            " owner TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " lesson_id TEXT NOT NULL,"
+            " version BIGINT NOT NULL,"
+            " body TEXT NOT NULL,"
+            " created_at TEXT NOT NULL,"
+            " updated_at TEXT NOT NULL,"
+            " PRIMARY KEY (owner, lesson_id))",
+        },
+    };
+    return all;
+}
+
+} // namespace
+
+int Schema::latestVersion() { return static_cast<int>(steps().size()); }
+
+void Schema::migrate(Database& database) {
+    database.write([](soci::session& session) {
+        session << "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
+    });
+    while (true) {
+        const bool applied = database.write([&](soci::session& session) {
+            int current = 0;
+            soci::indicator indicator = soci::i_null;
+            // Servers starting together on one PostgreSQL database migrate one at a time.
+            if (database.isPostgres())
+                session << "LOCK TABLE schema_version IN EXCLUSIVE MODE";
+            session << "SELECT MAX(version) FROM schema_version", soci::into(current, indicator);
+            if (indicator == soci::i_null)
+                current = 0;
+            if (current >= latestVersion())
+                return false;
+            for (const char* statement : steps()[static_cast<std::size_t>(current)])
+                session << statement;
+            session << "INSERT INTO schema_version (version) VALUES (:v)", soci::use(current + 1);
+            log("event=schema_migrated version=" + std::to_string(current + 1));
+            return true;
+        });
+        if (!applied)
+            return;
+    }
+}
+
+} // namespace orvalo

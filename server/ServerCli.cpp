@@ -1,0 +1,152 @@
+#include "ServerCli.h"
+
+#include "OrvaloServer.h"
+#include "Schema.h"
+#include "ServerOptions.h"
+#include "SmtpMailer.h"
+#include "Support/Exception.h"
+#include "UserStore.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace orvalo {
+namespace {
+
+constexpr const char* kUsage = R"(Usage: orvalo-server [OPTIONS] [COMMAND]
+
+Serves Orvalo's lessons, progress and sign-in: the API under /ov-main (every
+call signed with Signature V4), a user pool and identity pool on POST /, and
+GET /healthz.
+
+Options:
+  --listen HOST:PORT        where to listen (default 127.0.0.1:8787; port 0 picks one)
+  --database URL            postgresql://... for PostgreSQL; default: SQLite
+                            file orvalo.db in the data dir
+  --data-dir DIR            database and signing key (default
+                            $XDG_DATA_HOME/orvalo-server or ~/.local/share/orvalo-server)
+  --app-version X.Y.Z       newest app version, sent as ov-version (default 0.5.14)
+  --region R                default eu-west-1
+  --user-pool-id ID         default eu-west-1_orvalo
+  --client-id ID            default orvalodesktop
+  --identity-pool-id ID     default eu-west-1:00000000-0000-0000-0000-000000000000
+  --auto-confirm            confirm sign-ups without e-mail (one-machine use)
+  --help                    show this text
+
+Commands:
+  user list                                        accounts and their quotas
+  user set-quota EMAIL --lessons N --generations N change an account's quotas
+
+Environment:
+  ORVALO_SERVER_KEY         64 hex digits; else server.key in the data dir,
+                            created on first start, owner-only
+  ORVALO_SMTP_URL, ORVALO_SMTP_FROM
+                            mail server (smtp://user:pass@host:587) and sender
+                            for confirmation and reset codes
+  ORVALO_SERVER_THREADS     request threads (default 4)
+)";
+
+std::int64_t parseCount(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0)
+        throw Exception(option + " needs a whole number of at least 0, got '" + text + "'");
+    return value;
+}
+
+} // namespace
+
+int ServerCli::run(const std::vector<std::string>& arguments) {
+    for (const auto& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            _out << kUsage;
+            return 0;
+        }
+    }
+    ServerOptions options;
+    try {
+        options = ServerOptions::parse(arguments);
+        if (const char* threads = std::getenv("ORVALO_SERVER_THREADS"); threads && *threads)
+            options.threads = static_cast<std::size_t>(std::max<std::int64_t>(1, parseCount("ORVALO_SERVER_THREADS", threads)));
+    } catch (const Exception& problem) {
+        return _usageError(problem.message());
+    }
+    if (options.command.empty())
+        return _serve(options);
+    if (options.command.front() == "user")
+        return _user(options);
+    return _usageError("unknown command '" + options.command.front() + "'");
+}
+
+int ServerCli::_usageError(const std::string& problem) {
+    _err << "orvalo-server: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+int ServerCli::_serve(const ServerOptions& options) {
+    // Blocked before any thread starts, so only sigwait below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    try {
+        const SystemClock clock;
+        std::shared_ptr<Mailer> mailer = SmtpMailer::fromEnvironment();
+        if (!mailer && !options.identity.autoConfirm)
+            _err << "orvalo-server: e-mail is not configured (ORVALO_SMTP_URL, ORVALO_SMTP_FROM); "
+                    "sign-up will be refused. Use --auto-confirm on one machine.\n";
+        OrvaloServer server(options, OrvaloServer::Dependencies{mailer, clock});
+        server.start();
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
+        return 0;
+    } catch (const std::exception& failure) {
+        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        return 1;
+    }
+}
+
+int ServerCli::_user(const ServerOptions& options) {
+    const std::vector<std::string>& words = options.command;
+    const bool list = words.size() == 2 && words[1] == "list";
+    const bool setQuota =
+        words.size() == 7 && words[1] == "set-quota" && words[3] == "--lessons" && words[5] == "--generations";
+    if (!list && !setQuota)
+        return _usageError("user needs 'list' or 'set-quota EMAIL --lessons N --generations N'");
+    std::int64_t lessons = 0;
+    std::int64_t generations = 0;
+    try {
+        if (setQuota) {
+            lessons = parseCount("--lessons", words[4]);
+            generations = parseCount("--generations", words[6]);
+        }
+    } catch (const Exception& problem) {
+        return _usageError(problem.message());
+    }
+    try {
+        std::filesystem::create_directories(options.dataDir);
+        Database database(options.effectiveDatabaseUrl(), 1);
+        Schema::migrate(database);
+        UserStore users(database);
+        if (list) {
+            for (const UserRecord& user : users.list())
+                _out << user.email << " confirmed=" << (user.confirmed ? "yes" : "no")
+                     << " lessons=" << user.lessonQuota << " generations=" << user.generationQuota
+                     << " created=" << user.createdAt << "\n";
+            return 0;
+        }
+        if (!users.setQuota(words[2], lessons, generations)) {
+            _err << "orvalo-server: no account " << words[2] << "\n";
+            return 1;
+        }
+        _out << words[2] << " lessons=" << lessons << " generations=" << generations << "\n";
+        return 0;
+    } catch (const std::exception& failure) {
+        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        return 1;
+    }
+}
+
+} // namespace orvalo

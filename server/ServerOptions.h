@@ -1,0 +1,34 @@
+#pragma once
+
+#include "IdentitySettings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvalo {
+
+/// What the command line sets, with the defaults of a one-machine install.
+struct ServerOptions {
+    std::string listenHost = "127.0.0.1";
+    std::uint16_t listenPort = 8787;
+    /// Empty: SQLite file `orvalo.db` in the data dir.
+    std::string databaseUrl;
+    std::filesystem::path dataDir;
+    std::string appVersion = "0.5.14";
+    IdentitySettings identity;
+    std::size_t threads = 4;
+    /// Admin command words after the options (e.g. "user", "list"); empty to serve.
+    std::vector<std::string> command;
+
+    /// Parses the arguments after the program name. Throws orvalo::Exception
+    /// naming the problem. `--help` is left to the caller.
+    static ServerOptions parse(const std::vector<std::string>& arguments);
+    /// $XDG_DATA_HOME/orvalo-server, else ~/.local/share/orvalo-server.
+    static std::filesystem::path defaultDataDir();
+    /// The database URL in effect.
+    std::string effectiveDatabaseUrl() const;
+};
+
+} // namespace orvalo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Clock.h"
+#include "ServerKeys.h"
+#include "TokenCodec.h"
+#include "UserRecord.h"
+#include "crudl/SignatureV4.h"
+
+#include <optional>
+
+namespace orvalo {
+
+/// Issues the identity pool's temporary credentials (1 hour) and recognises
+/// them again. Nothing is stored: the secret key is derived from the access
+/// key id with a server key, and the session token is a signed statement of
+/// the access key id, the account, its token epoch and the expiry.
+class TemporaryCredentials {
+public:
+    static constexpr std::int64_t kLifetimeSeconds = 3600;
+
+    struct Session {
+        std::string accessKeyId;
+        std::string userId;
+        std::int64_t tokenEpoch = 0;
+        std::int64_t expiresAt = 0;
+    };
+
+    TemporaryCredentials(const ServerKeys& keys, const Clock& clock);
+
+    /// New credentials for the account; `expiresAt` receives their expiry (seconds since 1970).
+    SignatureV4Credentials issue(const UserRecord& user, std::int64_t& expiresAt) const;
+    /// The session a token this server issued states; nothing for any other text.
+    /// Expiry is the caller's to check.
+    std::optional<Session> sessionOf(const std::string& sessionToken) const;
+    std::string secretKeyOf(const std::string& accessKeyId) const;
+
+private:
+    std::string _secretKeyKey;
+    TokenCodec _sessionCodec;
+    const Clock& _clock;
+};
+
+} // namespace orvalo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Clock.h"
+#include "IdentitySettings.h"
+#include "LessonModel/Json.h"
+#include "Mailer.h"
+#include "PasswordHasher.h"
+#include "SignInThrottle.h"
+#include "TokenService.h"
+#include "UserStore.h"
+
+#include <memory>
+
+namespace orvalo {
+
+/// The user pool operations (SignUp, ConfirmSignUp, ResendConfirmationCode,
+/// ForgotPassword, ConfirmForgotPassword, InitiateAuth, GetUser,
+/// GlobalSignOut) on request and response objects shaped as the real
+/// service's. Refusals are thrown as CognitoError. Answers never tell whether
+/// an account exists, except SignUp's UsernameExistsException.
+class UserPoolService {
+public:
+    struct Quotas {
+        std::int64_t lessons = 100;
+        std::int64_t generations = 10;
+    };
+
+    /// `mailer` may be null: then codes cannot be sent, and without
+    /// auto-confirm sign-up says that e-mail is not configured.
+    UserPoolService(const IdentitySettings& settings, UserStore& users, TokenService& tokens,
+                    SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const Clock& clock,
+                    Quotas quotas);
+
+    /// Runs `operation` (the X-Amz-Target suffix); `address` is the client's, for throttling.
+    /// Returns false when the operation is not one of the user pool's.
+    bool handles(const std::string& operation) const;
+    Json run(const std::string& operation, const Json& request, const std::string& address);
+
+private:
+    Json _signUp(const Json& request);
+    Json _confirmSignUp(const Json& request, const std::string& address);
+    Json _resendConfirmationCode(const Json& request);
+    Json _forgotPassword(const Json& request);
+    Json _confirmForgotPassword(const Json& request, const std::string& address);
+    Json _initiateAuth(const Json& request, const std::string& address);
+    Json _getUser(const Json& request);
+    Json _globalSignOut(const Json& request);
+
+    void _checkClient(const Json& request) const;
+    void _requireMailer() const;
+    /// Sends a new code for `purpose` to the account; the delivery details to answer with.
+    Json _sendCode(const UserRecord& user, const std::string& purpose);
+    /// Checks a typed code against the account's pending one; throws on mismatch.
+    void _checkCode(const std::optional<UserRecord>& user, const std::string& email, const std::string& code,
+                    const std::string& purpose, const std::string& address);
+    UserRecord _userOfAccessToken(const Json& request);
+
+    const IdentitySettings& _settings;
+    UserStore& _users;
+    TokenService& _tokens;
+    SignInThrottle& _throttle;
+    std::shared_ptr<Mailer> _mailer;
+    const Clock& _clock;
+    Quotas _quotas;
+    PasswordHasher _hasher;
+};
+
+} // namespace orvalo

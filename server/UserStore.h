@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Database.h"
+#include "UserRecord.h"
+
+#include <optional>
+#include <vector>
+
+namespace orvalo {
+
+/// The accounts table.
+class UserStore {
+public:
+    explicit UserStore(Database& database) : _database(database) {}
+
+    /// False when the e-mail address is taken.
+    bool create(const UserRecord& user);
+    std::optional<UserRecord> findByEmail(const std::string& email);
+    std::optional<UserRecord> findById(const std::string& id);
+    std::vector<UserRecord> list();
+
+    void setConfirmed(const std::string& id);
+    void setCode(const std::string& id, const std::string& codeHash, const std::string& purpose,
+                 std::int64_t expiresAt);
+    /// Sets the password and clears any pending code.
+    void setPassword(const std::string& id, const std::string& passwordHash);
+    /// Voids every token and credential issued so far; gives the new epoch.
+    std::int64_t raiseTokenEpoch(const std::string& id);
+    /// False when no account has that address.
+    bool setQuota(const std::string& email, std::int64_t lessons, std::int64_t generations);
+
+private:
+    std::optional<UserRecord> _findBy(const char* column, const std::string& value);
+
+    Database& _database;
+};
+
+} // namespace orvalo

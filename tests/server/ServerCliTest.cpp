@@ -1,0 +1,79 @@
+#include "ServerCli.h"
+#include "support/ServerHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace orvalo;
+using namespace orvalo::test;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun runCli(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    ServerCli cli(out, err);
+    const int status = cli.run(arguments);
+    return {status, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(ServerCli, HelpNamesEveryOptionAndCommand) {
+    const CliRun help = runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"--listen", "--database", "--data-dir", "--app-version", "--region", "--user-pool-id",
+                             "--client-id", "--identity-pool-id", "--auto-confirm", "user list", "user set-quota",
+                             "ORVALO_SMTP_URL", "ORVALO_SERVER_KEY"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST(ServerCli, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> bad{
+        {"--listen", "nowhere"}, {"serve-please"}, {"user"}, {"user", "delete", "a@b.c"},
+        {"user", "set-quota", "a@b.c", "--lessons", "-1", "--generations", "2"},
+        {"user", "set-quota", "a@b.c", "--lessons", "1"}};
+    for (const auto& arguments : bad) {
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
+        EXPECT_NE(run.err.find("Usage:"), std::string::npos);
+    }
+}
+
+TEST(ServerCli, ListsAccountsAndSetsQuotas) {
+    TestBackend backend(TestBackend::Kind::Sqlite);
+    const std::string dataDir = backend.dataDir().string();
+    {
+        TestClock clock;
+        ServerOptions options;
+        options.listenPort = 0;
+        options.dataDir = backend.dataDir();
+        options.identity.autoConfirm = true;
+        OrvaloServer server(options, OrvaloServer::Dependencies{nullptr, clock});
+        server.start();
+        HttpClient http(server.port());
+        const auto signUp = http.send("POST", "/",
+                                      {{"Content-Type", "application/x-amz-json-1.1"},
+                                       {"X-Amz-Target", "AWSCognitoIdentityProviderService.SignUp"}},
+                                      Json{{"ClientId", "orvalodesktop"},
+                                           {"Username", "pa@example.com"},
+                                           {"Password", ServerHarness::kPassword}}
+                                          .dump());
+        ASSERT_EQ(signUp.status, 200) << signUp.body;
+    }
+    const CliRun set = runCli({"--data-dir", dataDir, "user", "set-quota", "pa@example.com", "--lessons", "7",
+                               "--generations", "3"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    const CliRun list = runCli({"--data-dir", dataDir, "user", "list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("pa@example.com confirmed=yes lessons=7 generations=3"), std::string::npos) << list.out;
+    const CliRun unknown = runCli({"--data-dir", dataDir, "user", "set-quota", "nobody@example.com", "--lessons", "1",
+                                   "--generations", "1"});
+    EXPECT_EQ(unknown.status, 1);
+}
