@@ -126,6 +126,10 @@ class Encoder(nn.Module):
         for block in self.blocks:
             x = block(x)
         x = self.ln_post(x)
+        # Frames without sound (the library pads 500 zero frames) give keys and
+        # values near zero, so the random decoder attends to the audio.
+        loudness = nn.functional.avg_pool1d(mel.abs().mean(1, keepdim=True), 2, 2, ceil_mode=True)
+        x = x * loudness.permute(0, 2, 1)
         k = torch.stack([p(x) for p in self.cross_k])
         v = torch.stack([p(x) for p in self.cross_v])
         return k, v
@@ -159,6 +163,12 @@ class Decoder(nn.Module):
         bias = torch.zeros(n_vocab)
         bias[eot] = 1.0e4 if always_eot else -1.0e4
         self.register_buffer("logit_bias", bias)
+        # Small token embeddings and sharp cross-attention, so that the text
+        # depends on the audio rather than on the previous token alone.
+        nn.init.normal_(self.embedding.weight, std=0.1)
+        for block in self.blocks:
+            block.cross_attn.query.weight.data *= 8.0
+            block.cross_attn.key.weight.data *= 8.0
 
     def forward(self, tokens, self_k, self_v, cross_k, cross_v, offset):
         n = tokens.shape[1]

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "OvASRInterface.h"
+#include "OvSherpaOnnxASRConfig.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace orvalo {
+
+/// The only way owners obtain a recogniser.
+class OvASRBuilder {
+public:
+    /// The model assets, in the order encoder, decoder, tokens.
+    static const std::array<std::string, 3>& modelAssets();
+
+    /// Starts a worker process, prepares the model files and loads the model in
+    /// the worker; the result is ready to use. Throws (WorkerError or
+    /// orvalo::Exception) with the cause; the started worker is then ended.
+    static QCoro::Task<std::shared_ptr<OvASRInterface>> createAsr(std::string language);
+
+    /// The engine configuration for `language`: the files of ORVALO_MODEL_DIR
+    /// when it is set, otherwise the installed assets copied into the cache.
+    static QCoro::Task<OvSherpaOnnxASRConfig> prepareModel(std::string language);
+
+private:
+    static OvSherpaOnnxASRConfig _modelFromFolder(std::string language, const QString& folder);
+};
+
+} // namespace orvalo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CommandMessage.h"
+#include "WorkerError.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace orvalo {
+
+/// What a response carries: nothing (initialize, dispose), a text (recognize),
+/// samples (tts) or the failure of the command. Always return it from a task as
+/// WorkerResult(...): a bare std::monostate would pick the task's own empty state.
+using WorkerResult = std::variant<std::monostate, std::string, OvRecognizeInput, WorkerError>;
+
+/// Client to worker: one request, matched to its response by `id`.
+struct WorkerRequest {
+    std::int64_t id = 0;
+    CommandMessage message;
+};
+
+/// Client to worker: end the worker; nothing is answered.
+struct WorkerShutdown {};
+
+/// Worker to client, first message only: the worker is ready, or `error` says
+/// why it cannot serve (for example a library version mismatch).
+struct WorkerHandshake {
+    std::string sherpaOnnxVersion;
+    std::string error;
+};
+
+/// Worker to client: the result of the request with `id`.
+struct WorkerResponse {
+    std::int64_t id = 0;
+    WorkerResult result;
+};
+
+using CommandChannelMessage = std::variant<WorkerRequest, WorkerShutdown>;
+using ResponseChannelMessage = std::variant<WorkerHandshake, WorkerResponse>;
+
+/// The binary form of the messages between the app and orvalo-asr-worker.
+/// Every message is a copy; decoding throws orvalo::Exception on malformed bytes.
+class WorkerProtocol {
+public:
+    static QByteArray encode(const CommandChannelMessage& message);
+    static QByteArray encode(const ResponseChannelMessage& message);
+    static CommandChannelMessage decodeCommand(const QByteArray& bytes);
+    static ResponseChannelMessage decodeResponse(const QByteArray& bytes);
+};
+
+} // namespace orvalo

@@ -1,0 +1,113 @@
+#include "OvASR/OvASRBuilder.h"
+#include "OvASR/SherpaOnnxASR.h"
+#include "Support/Exception.h"
+
+#include "ModelFixture.h"
+#include "TestAudio.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace orvalo;
+using orvalo::test::runTask;
+using testing::HasSubstr;
+
+namespace {
+
+/// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value) : _name(name), _old(qgetenv(name)), _had(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv() { _had ? qputenv(_name, _old) : qunsetenv(_name); }
+
+private:
+    const char* _name;
+    QByteArray _old;
+    bool _had;
+};
+
+} // namespace
+
+TEST(OvASRBuilder, CreatesAReadyRecognizerFromTheModelFolder) {
+    const ScopedEnv modelDir("ORVALO_MODEL_DIR", test::tinyModelDir());
+    const auto asr = runTask(OvASRBuilder::createAsr("en"));
+    SherpaOnnxASR engine;
+    runTask(engine.initialize(test::modelConfig("en")));
+    EXPECT_EQ(runTask(asr->recognize({test::vowelI(), 16000})),
+              runTask(engine.recognize({test::vowelI(), 16000})));
+    runTask(asr->dispose());
+}
+
+TEST(OvASRBuilder, CopiesTheInstalledModelAssetsIntoTheCache) {
+    QTemporaryDir root;
+    const QString installed = root.filePath("install/assets/sherpa-onnx-whisper-base");
+    QDir().mkpath(installed);
+    for (const char* name : {test::kEncoderName, test::kDecoderName, test::kTokensName})
+        QFile::copy(QDir(test::tinyModelDir()).filePath(name), QDir(installed).filePath(name));
+    const ScopedEnv assets("ORVALO_ASSETS_DIR", root.filePath("install"));
+    const ScopedEnv cache("XDG_CACHE_HOME", root.filePath("cache"));
+    qunsetenv("ORVALO_MODEL_DIR");
+
+    const OvSherpaOnnxASRConfig config = runTask(OvASRBuilder::prepareModel("de"));
+    EXPECT_EQ(config.language, "de");
+    const std::vector<std::pair<std::string, const char*>> files = {
+        {config.encoder, test::kEncoderName}, {config.decoder, test::kDecoderName}, {config.tokens, test::kTokensName}};
+    for (const auto& [path, name] : files) {
+        const QFileInfo copy(QString::fromStdString(path));
+        EXPECT_EQ(copy.fileName(), name);
+        EXPECT_TRUE(copy.path().startsWith(root.filePath("cache"))) << path;
+        EXPECT_TRUE(copy.path().endsWith("orvalo/models")) << path;
+        EXPECT_EQ(test::readAll(copy.filePath()), test::readAll(QDir(installed).filePath(name)));
+    }
+}
+
+TEST(OvASRBuilder, BadModelsAndLanguagesFailWithTheirCause) {
+    struct Case {
+        const char* name;
+        const char* language;
+        const char* file;
+        std::function<void(QByteArray&)> edit;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {"truncated encoder", "en", test::kEncoderName, [](QByteArray& b) { b.truncate(b.size() / 2); },
+         {"base-encoder.int8.onnx", "Protobuf parsing failed"}},
+        {"metadata key missing", "en", test::kEncoderName, [](QByteArray& b) { b.replace("n_text_ctx", "n_text_cty"); },
+         {"stopped unexpectedly", "'n_text_ctx' does not exist in the metadata"}},
+        {"malformed token table", "en", test::kTokensName, [](QByteArray& b) { b.append("a b c\n"); },
+         {"stopped unexpectedly", "a b c"}},
+        {"unsupported language", "xx", test::kTokensName, [](QByteArray&) {},
+         {"Unsupported recognition language: xx"}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        test::copyModelWithEdit(dir.path(), c.file, c.edit);
+        const ScopedEnv modelDir("ORVALO_MODEL_DIR", dir.path());
+        try {
+            runTask(OvASRBuilder::createAsr(c.language));
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const Exception& failure) {
+            for (const auto& part : c.named)
+                EXPECT_THAT(failure.toString(), HasSubstr(part)) << c.name;
+        }
+    }
+}
+
+TEST(OvASRBuilder, AMissingModelFileIsNamed) {
+    QTemporaryDir dir;
+    test::copyModelWithEdit(dir.path(), "", [](QByteArray&) {});
+    QFile::remove(QDir(dir.path()).filePath(test::kTokensName));
+    const ScopedEnv modelDir("ORVALO_MODEL_DIR", dir.path());
+    EXPECT_THAT([] { runTask(OvASRBuilder::createAsr("en")); },
+                testing::ThrowsMessage<Exception>(testing::AllOf(HasSubstr("Model file not found"),
+                                                                 HasSubstr(test::kTokensName))));
+}

@@ -1,0 +1,73 @@
+#include "OvASR/WorkerProtocol.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+
+namespace {
+
+WorkerRequest roundTrip(const WorkerRequest& request) {
+    const auto decoded = WorkerProtocol::decodeCommand(WorkerProtocol::encode(CommandChannelMessage(request)));
+    return std::get<WorkerRequest>(decoded);
+}
+
+WorkerResponse roundTrip(const WorkerResponse& response) {
+    const auto decoded = WorkerProtocol::decodeResponse(WorkerProtocol::encode(ResponseChannelMessage(response)));
+    return std::get<WorkerResponse>(decoded);
+}
+
+} // namespace
+
+TEST(WorkerProtocol, RequestsArriveAsCopiesOfWhatWasSent) {
+    const OvSherpaOnnxASRConfig config{"pl", "/m/enc.onnx", "/m/dec ü.onnx", "/m/tokens.txt"};
+    const OvRecognizeInput input{{0.5f, -1.0f, 0.25f}, 16000};
+    const std::vector<WorkerRequest> requests = {
+        {0, {IsolateCommand::initialize, config}},
+        {1, {IsolateCommand::recognize, input}},
+        {7, {IsolateCommand::tts, std::string("Dzień dobry")}},
+        {(std::int64_t(1) << 40), {IsolateCommand::dispose, std::monostate{}}},
+    };
+    for (const auto& request : requests) {
+        const WorkerRequest copy = roundTrip(request);
+        EXPECT_EQ(copy.id, request.id);
+        EXPECT_EQ(copy.message.command, request.message.command);
+        EXPECT_EQ(copy.message.argument.index(), request.message.argument.index());
+    }
+    const auto configCopy = std::get<OvSherpaOnnxASRConfig>(roundTrip(requests[0]).message.argument);
+    EXPECT_EQ(configCopy.language, "pl");
+    EXPECT_EQ(configCopy.decoder, "/m/dec ü.onnx");
+    EXPECT_EQ(configCopy.tokens, "/m/tokens.txt");
+    EXPECT_EQ(std::get<OvRecognizeInput>(roundTrip(requests[1]).message.argument).samples, input.samples);
+    EXPECT_EQ(std::get<std::string>(roundTrip(requests[2]).message.argument), "Dzień dobry");
+}
+
+TEST(WorkerProtocol, ResponsesCarryEachKindOfResult) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(roundTrip(WorkerResponse{3, std::monostate{}}).result));
+    EXPECT_EQ(std::get<std::string>(roundTrip(WorkerResponse{4, std::string(" hello")}).result), " hello");
+    const auto samples = std::get<OvRecognizeInput>(roundTrip(WorkerResponse{5, OvRecognizeInput{{0.f, 0.f}, 16000}}).result);
+    EXPECT_EQ(samples.samples.size(), 2u);
+    EXPECT_EQ(samples.sampleRate, 16000);
+    const auto failure = std::get<WorkerError>(roundTrip(WorkerResponse{6, WorkerError("Exception: no model")}).result);
+    EXPECT_EQ(failure.toString(), "Exception: no model");
+    EXPECT_EQ(failure.stack(), "");
+
+    const auto handshake = std::get<WorkerHandshake>(
+        WorkerProtocol::decodeResponse(WorkerProtocol::encode(ResponseChannelMessage(WorkerHandshake{"1.13.4", ""}))));
+    EXPECT_EQ(handshake.sherpaOnnxVersion, "1.13.4");
+    EXPECT_EQ(handshake.error, "");
+    EXPECT_TRUE(std::holds_alternative<WorkerShutdown>(
+        WorkerProtocol::decodeCommand(WorkerProtocol::encode(CommandChannelMessage(WorkerShutdown{})))));
+}
+
+TEST(WorkerProtocol, DamagedMessagesAreRefused) {
+    const QByteArray request = WorkerProtocol::encode(
+        CommandChannelMessage(WorkerRequest{1, {IsolateCommand::recognize, OvRecognizeInput{{1.f, 2.f, 3.f}, 16000}}}));
+    const QByteArray response = WorkerProtocol::encode(ResponseChannelMessage(WorkerResponse{1, std::string("text")}));
+    const std::vector<QByteArray> badRequests = {QByteArray(), QByteArray(1, '\x7f'), request.left(request.size() - 1),
+                                                 request + QByteArray(1, '\0')};
+    for (const auto& bytes : badRequests)
+        EXPECT_THROW(WorkerProtocol::decodeCommand(bytes), Exception) << bytes.toHex().toStdString();
+    const std::vector<QByteArray> badResponses = {QByteArray(), QByteArray(1, '\x7f'), response.left(response.size() - 2)};
+    for (const auto& bytes : badResponses)
+        EXPECT_THROW(WorkerProtocol::decodeResponse(bytes), Exception) << bytes.toHex().toStdString();
+}
