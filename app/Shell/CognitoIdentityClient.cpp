@@ -1,0 +1,209 @@
+#include "CognitoIdentityClient.h"
+
+#include "IdentityException.h"
+#include "Support/Log.h"
+#include "crudl/RestErrors.h"
+
+namespace orvalo {
+namespace {
+
+constexpr const char* kRefreshTokenKey = "refreshToken";
+// Tokens and credentials are renewed this long before they expire.
+constexpr qint64 kRenewBeforeExpirySeconds = 5 * 60;
+
+std::string attribute(const Json& user, const std::string& name) {
+    for (const auto& entry : user.value("UserAttributes", Json::array())) {
+        if (entry.value("Name", std::string()) == name)
+            return entry.value("Value", std::string());
+    }
+    return {};
+}
+
+RestUnknownException unexpectedAnswer(const char* key) {
+    return RestUnknownException(std::string("Unexpected answer of the sign-in service: no ") + key);
+}
+
+const Json& objectAt(const Json& object, const char* key) {
+    if (!object.contains(key) || !object[key].is_object())
+        throw unexpectedAnswer(key);
+    return object[key];
+}
+
+std::string textAt(const Json& object, const char* key) {
+    if (!object.contains(key) || !object[key].is_string())
+        throw unexpectedAnswer(key);
+    return object[key].get<std::string>();
+}
+
+qint64 secondsAt(const Json& object, const char* key) {
+    if (!object.contains(key) || !object[key].is_number())
+        throw unexpectedAnswer(key);
+    return static_cast<qint64>(object[key].get<double>());
+}
+
+IdentityException notSignedIn() { return IdentityException("NotAuthorizedException", "Not signed in."); }
+
+} // namespace
+
+CognitoIdentityClient::CognitoIdentityClient(IdentitySettings settings, QNetworkAccessManager& network,
+                                             std::shared_ptr<SecretStore> secrets, const Clock& clock,
+                                             std::chrono::milliseconds timeout)
+    : _settings(std::move(settings)), _json(network, timeout), _secrets(std::move(secrets)), _clock(clock) {}
+
+QCoro::Task<Json> CognitoIdentityClient::_userPool(const char* operation, Json body) {
+    co_return co_await _json.call(_settings.userPoolEndpoint,
+                                  std::string("AWSCognitoIdentityProviderService.") + operation,
+                                  std::move(body));
+}
+
+QCoro::Task<Json> CognitoIdentityClient::_identityPool(const char* operation, Json body) {
+    co_return co_await _json.call(_settings.identityPoolEndpoint,
+                                  std::string("AWSCognitoIdentityService.") + operation, std::move(body));
+}
+
+bool CognitoIdentityClient::_isFresh(const QDateTime& expiresAt) const {
+    return _clock.now().secsTo(expiresAt) > kRenewBeforeExpirySeconds;
+}
+
+QCoro::Task<> CognitoIdentityClient::_startSession(Json result, std::string refreshToken) {
+    const Json& tokens = objectAt(result, "AuthenticationResult");
+    Session session;
+    session.accessToken = textAt(tokens, "AccessToken");
+    session.idToken = textAt(tokens, "IdToken");
+    session.refreshToken = tokens.contains("RefreshToken") ? textAt(tokens, "RefreshToken") : refreshToken;
+    session.expiresAt = _clock.now().addSecs(secondsAt(tokens, "ExpiresIn"));
+    const bool newRefreshToken = session.refreshToken != refreshToken;
+    _session = session;
+    _credentials.reset();
+    if (newRefreshToken)
+        co_await _secrets->write(kRefreshTokenKey, session.refreshToken);
+}
+
+QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_validSession() {
+    // Copies: QCoro 0.8 moves from an lvalue given to co_return.
+    if (_session && _isFresh(_session->expiresAt))
+        co_return Session(*_session);
+    std::string refreshToken = _session ? _session->refreshToken : std::string();
+    if (refreshToken.empty())
+        refreshToken = (co_await _secrets->read(kRefreshTokenKey)).value_or("");
+    if (refreshToken.empty())
+        throw notSignedIn();
+    Json request{{"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                 {"ClientId", _settings.userPoolClientId},
+                 {"AuthParameters", {{"REFRESH_TOKEN", refreshToken}}}};
+    std::optional<IdentityException> refused;
+    try {
+        Json result = co_await _userPool("InitiateAuth", std::move(request));
+        co_await _startSession(std::move(result), refreshToken);
+    } catch (const IdentityException& failure) {
+        refused = failure;
+    }
+    if (refused) {
+        log("Stored sign-in no longer valid: " + refused->type());
+        co_await _forgetSession();
+        throw *refused;
+    }
+    co_return Session(*_session);
+}
+
+QCoro::Task<> CognitoIdentityClient::_forgetSession() {
+    _session.reset();
+    _credentials.reset();
+    _identityId.clear();
+    co_await _secrets->remove(kRefreshTokenKey);
+}
+
+QCoro::Task<bool> CognitoIdentityClient::isSignedIn() {
+    try {
+        co_await _validSession();
+        co_return true;
+    } catch (const IdentityException&) {
+        co_return false;
+    }
+}
+
+QCoro::Task<AuthUser> CognitoIdentityClient::currentUser() {
+    const Session session = co_await _validSession();
+    Json request{{"AccessToken", session.accessToken}};
+    const Json user = co_await _userPool("GetUser", std::move(request));
+    AuthUser current;
+    current.userId = attribute(user, "sub");
+    current.signInDetails.authFlowType = std::string("USER_PASSWORD_AUTH");
+    current.signInDetails.loginId = attribute(user, "email");
+    current.username = user.value("Username", current.signInDetails.loginId);
+    co_return current;
+}
+
+QCoro::Task<> CognitoIdentityClient::signIn(std::string email, std::string password) {
+    Json request{{"AuthFlow", "USER_PASSWORD_AUTH"}, {"ClientId", _settings.userPoolClientId}, {"AuthParameters", {{"USERNAME", email}, {"PASSWORD", password}}}};
+    Json result = co_await _userPool("InitiateAuth", std::move(request));
+    if (!result.contains("AuthenticationResult"))
+        throw IdentityException(result.value("ChallengeName", std::string("UnsupportedChallenge")),
+                                "This sign-in needs a step the app does not support.");
+    _identityId.clear();
+    co_await _startSession(std::move(result), {});
+    log("Signed in");
+}
+
+QCoro::Task<bool> CognitoIdentityClient::signUp(std::string email, std::string password) {
+    Json request{{"ClientId", _settings.userPoolClientId}, {"Username", email}, {"Password", password}, {"UserAttributes", Json::array({{{"Name", "email"}, {"Value", email}}})}};
+    const Json result = co_await _userPool("SignUp", std::move(request));
+    co_return result.value("UserConfirmed", false);
+}
+
+QCoro::Task<> CognitoIdentityClient::confirmSignUp(std::string email, std::string code) {
+    Json request{{"ClientId", _settings.userPoolClientId}, {"Username", email}, {"ConfirmationCode", code}};
+    co_await _userPool("ConfirmSignUp", std::move(request));
+}
+
+QCoro::Task<> CognitoIdentityClient::resendSignUpCode(std::string email) {
+    Json request{{"ClientId", _settings.userPoolClientId}, {"Username", email}};
+    co_await _userPool("ResendConfirmationCode", std::move(request));
+}
+
+QCoro::Task<> CognitoIdentityClient::resetPassword(std::string email) {
+    Json request{{"ClientId", _settings.userPoolClientId}, {"Username", email}};
+    co_await _userPool("ForgotPassword", std::move(request));
+}
+
+QCoro::Task<> CognitoIdentityClient::confirmResetPassword(std::string email, std::string newPassword,
+                                                          std::string code) {
+    Json request{{"ClientId", _settings.userPoolClientId}, {"Username", email}, {"ConfirmationCode", code}, {"Password", newPassword}};
+    co_await _userPool("ConfirmForgotPassword", std::move(request));
+}
+
+QCoro::Task<SignOutResult> CognitoIdentityClient::signOut() {
+    SignOutResult result{true, {}};
+    if (_session) {
+        try {
+            Json request{{"AccessToken", _session->accessToken}};
+            co_await _userPool("GlobalSignOut", std::move(request));
+        } catch (const Exception& failure) {
+            result = {false, failure.message()};
+        }
+    }
+    co_await _forgetSession();
+    log(result.completed ? "Signed out" : "Sign-out failed: " + result.message);
+    co_return result;
+}
+
+QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::credentials() {
+    const Session session = co_await _validSession();
+    if (_credentials && _isFresh(_credentialsExpireAt))
+        co_return SignatureV4Credentials(*_credentials);
+    const Json logins = {{_settings.loginProvider(), session.idToken}};
+    if (_identityId.empty()) {
+        Json request{{"IdentityPoolId", _settings.identityPoolId}, {"Logins", logins}};
+        const Json identity = co_await _identityPool("GetId", std::move(request));
+        _identityId = textAt(identity, "IdentityId");
+    }
+    Json request{{"IdentityId", _identityId}, {"Logins", logins}};
+    const Json answer = co_await _identityPool("GetCredentialsForIdentity", std::move(request));
+    const Json& issued = objectAt(answer, "Credentials");
+    _credentials = SignatureV4Credentials{textAt(issued, "AccessKeyId"), textAt(issued, "SecretKey"),
+                                          textAt(issued, "SessionToken")};
+    _credentialsExpireAt = QDateTime::fromSecsSinceEpoch(secondsAt(issued, "Expiration"));
+    co_return SignatureV4Credentials(*_credentials);
+}
+
+} // namespace orvalo

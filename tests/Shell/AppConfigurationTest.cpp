@@ -1,0 +1,76 @@
+#include "Shell/AppConfiguration.h"
+#include "Support/Exception.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+
+namespace {
+
+std::string failureOf(const std::string& text) {
+    try {
+        const auto configuration = AppConfiguration::fromText(text);
+        configuration.restApi();
+        configuration.identity();
+    } catch (const Exception& failure) {
+        return failure.message();
+    }
+    return "accepted";
+}
+
+} // namespace
+
+TEST(AppConfiguration, BuiltInDocumentNamesTheHostedServices) {
+    const auto configuration = AppConfiguration::fromText(AppConfiguration::builtInText());
+    const auto api = configuration.restApi();
+    EXPECT_TRUE(api.url.path().endsWith("/ov-main"));
+    EXPECT_EQ(api.region, "eu-west-1");
+    const auto identity = configuration.identity();
+    EXPECT_EQ(identity.userPoolId, "eu-west-1_orvalo");
+    EXPECT_EQ(identity.userPoolClientId, "orvalodesktop");
+    EXPECT_EQ(identity.identityPoolId, "eu-west-1:00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(identity.userPoolEndpoint.toString(), "https://cognito-idp.eu-west-1.amazonaws.com/");
+    EXPECT_EQ(identity.identityPoolEndpoint.toString(), "https://cognito-identity.eu-west-1.amazonaws.com/");
+    EXPECT_EQ(identity.loginProvider(), "cognito-idp.eu-west-1.amazonaws.com/eu-west-1_orvalo");
+
+    const Json& document = configuration.document();
+    EXPECT_EQ(document["version"], "1.5");
+    EXPECT_EQ(document["rest_api"], document["custom"]["rest_api"]); // custom entries also at the top
+    EXPECT_EQ(document["auth"]["password_policy"]["min_length"], 8);
+    EXPECT_EQ(document["auth"]["mfa_configuration"], "NONE");
+}
+
+TEST(AppConfiguration, OrvaloConfigReplacesTheBuiltInDocument) {
+    const QString localServer = QString(ORVALO_SOURCE_DIR) + "/config/local-server.json";
+    qputenv("ORVALO_CONFIG", localServer.toUtf8());
+    const auto configuration = AppConfiguration::load();
+    EXPECT_EQ(configuration.restApi().url.toString(), "http://127.0.0.1:8787/ov-main");
+    EXPECT_EQ(configuration.identity().userPoolEndpoint.toString(), "http://127.0.0.1:8787/");
+
+    qputenv("ORVALO_CONFIG", "/nonexistent/orvalo.json");
+    try {
+        AppConfiguration::load();
+        ADD_FAILURE() << "loaded a missing file";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.message().rfind("Cannot read the configuration /nonexistent/orvalo.json: ", 0), 0u);
+    }
+    qunsetenv("ORVALO_CONFIG");
+}
+
+TEST(AppConfiguration, NamesWhatIsMissingOrMalformed) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"not json", "Invalid JSON: "},
+        {R"({"auth": {}})", "Configuration lacks rest_api"},
+        {R"({"custom": []})", "Configuration entry custom must be an object"},
+        {R"({"custom": {"rest_api": {"ov-main-api": {"url": "no address", "aws_region": "x"}}}})",
+         "Configuration entry rest_api.ov-main-api.url is not an address: no address"},
+        {R"({"custom": {"rest_api": {"ov-main-api": {"url": "http://h/ov-main", "aws_region": "x"}}},
+             "auth": {"aws_region": "x", "user_pool_id": 5}})",
+         "Configuration entry auth.user_pool_id must be a text"},
+    };
+    for (const auto& [text, message] : cases)
+        EXPECT_EQ(failureOf(text).rfind(message, 0), 0u) << failureOf(text);
+}
