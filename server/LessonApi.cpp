@@ -43,19 +43,13 @@ ApiResponse LessonApi::_withVersion(ApiResponse response) const {
 }
 
 ApiResponse LessonApi::list(const UserRecord& user) {
-    const std::vector<std::string> texts = _lessons.listTexts(user.id);
-    std::size_t length = 64;
-    for (const auto& text : texts)
-        length += text.size() + 1;
+    std::int64_t count = 0;
+    const std::string items = _lessons.listJoined(user.id, count);
     std::string body;
-    body.reserve(length);
+    body.reserve(items.size() + 64);
     body += "{\"items\":[";
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i)
-            body += ',';
-        body += texts[i];
-    }
-    const bool canCreate = static_cast<std::int64_t>(texts.size()) < user.lessonQuota;
+    body += items;
+    const bool canCreate = count < user.lessonQuota;
     body += std::string("],\"canCreateItems\":") + (canCreate ? "true" : "false") + "}";
     return _withVersion({200, "application/json", std::move(body), {}});
 }

@@ -21,11 +21,7 @@ ApiResponse ProgressApi::save(const UserRecord& user, const ApiRequest& request)
 }
 
 ApiResponse ProgressApi::list(const UserRecord& user) {
-    std::string body = "{\"items\":[";
-    const std::vector<std::string> texts = _progress.listTexts(user.id);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        body += (i ? "," : "") + texts[i];
-    return {200, "application/json", body + "]}", {}};
+    return {200, "application/json", "{\"items\":[" + _progress.listJoined(user.id) + "]}", {}};
 }
 
 } // namespace orvalo
