@@ -4,7 +4,6 @@
 #include "ApiResponse.h"
 #include "Clock.h"
 #include "ProgressStore.h"
-#include "UserRecord.h"
 
 namespace orvalo {
 
@@ -15,8 +14,8 @@ public:
 
     ProgressApi(ProgressStore& progress, const Clock& clock) : _progress(progress), _clock(clock) {}
 
-    ApiResponse save(const UserRecord& user, const ApiRequest& request);
-    ApiResponse list(const UserRecord& user);
+    ApiResponse save(const std::string& user, const ApiRequest& request);
+    ApiResponse list(const std::string& user);
 
 private:
     ProgressStore& _progress;

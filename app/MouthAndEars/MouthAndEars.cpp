@@ -1,0 +1,348 @@
+#include "MouthAndEars.h"
+
+#include "Languages/Languages.h"
+#include "LessonModel/JsonText.h"
+#include "Support/DetachedTask.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+#include "WavHelpers/WavHelpers.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <cmath>
+#include <cstring>
+
+namespace orvalo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kMinTtsSpeed = 0.1;
+constexpr double kMaxTtsSpeed = 1.0;
+constexpr double kSampleDivisor = 32678.0;
+constexpr double kTargetPeak = 26142.4; // 0.8 × the divisor
+
+const std::vector<AudioEncoder> kEncodersToReport{
+    AudioEncoder::AacLc, AudioEncoder::AacEld, AudioEncoder::AacHe, AudioEncoder::AmrNb, AudioEncoder::AmrWb,
+    AudioEncoder::Opus,  AudioEncoder::Flac,   AudioEncoder::Wav,   AudioEncoder::Pcm16bits};
+
+std::string joined(const std::vector<std::string>& texts, std::size_t count) {
+    std::string result;
+    for (std::size_t i = 0; i < texts.size() && i < count; ++i)
+        result += (i == 0 ? "" : ", ") + texts[i];
+    return result;
+}
+
+} // namespace
+
+MouthAndEars::MouthAndEars(std::function<void(bool)> inProgressCallback, std::string learningLang,
+                           std::function<void(double)> amplitudeCallback,
+                           std::function<void(MouthAndEarsState)> stateCallback, MouthAndEarsServices services)
+    : ttsVoiceKey("ttsVoice-" + learningLang), _inProgressCallback(std::move(inProgressCallback)),
+      _learningLang(std::move(learningLang)), _amplitudeCallback(std::move(amplitudeCallback)),
+      _stateCallback(std::move(stateCallback)), _services(std::move(services)),
+      _audioRecorder(_services.recorder) {}
+
+qint64 MouthAndEars::_nowMs() const { return _services.clock->now().toMSecsSinceEpoch(); }
+
+void MouthAndEars::_setState(MouthAndEarsState newState) {
+    if (newState == state)
+        return;
+    log("Setting state to " + toString(newState));
+    state = newState;
+    if (_stateCallback)
+        _stateCallback(newState);
+}
+
+QCoro::Task<> MouthAndEars::initialize() {
+    if (prefs)
+        throw Exception("The speech controller is initialised already");
+    prefs = _services.openPreferences();
+    co_await _initTTS();
+    co_await _initRecorder();
+    _asr = co_await _services.createAsr(_learningLang);
+    _setState(MouthAndEarsState::Stopped);
+}
+
+QCoro::Task<> MouthAndEars::_initTTS() {
+    const LangProps* props = Languages::find(_learningLang);
+    if (!props)
+        throw Exception("Unsupported learning language: " + _learningLang);
+    const std::string patternText(props->ttsLangPattern);
+    _ttsLangPattern = QRegularExpression(QString::fromStdString(patternText),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const std::vector<std::string> languages = co_await _services.synthesizer->languages();
+    std::optional<std::string> selected;
+    for (const auto& language : languages) {
+        if (_ttsLangPattern.match(QString::fromStdString(language)).hasMatch()) {
+            selected = language;
+            break;
+        }
+    }
+    if (!selected) {
+        log("_initTTS() Unsupported lang " + patternText + ". availableLangs=" + joined(languages, languages.size()));
+        throw Exception("Speech language not installed in OS. Please go to system settings and install " +
+                        patternText + " TTS language. A few available langs: " + joined(languages, 5));
+    }
+    log("_initTTS(): selectedLang=" + *selected);
+    co_await _services.synthesizer->setLanguage(*selected);
+    ttsVoices = co_await _getVoices();
+    _restoreTtsSpeed();
+    co_await _services.synthesizer->setRate(ttsSpeed);
+    _restoreTtsVoice();
+    if (ttsVoice)
+        co_await _services.synthesizer->setVoice(ttsVoice->keyAttrs());
+}
+
+QCoro::Task<std::vector<TtsVoicePtr>> MouthAndEars::_getVoices() {
+    std::vector<TtsVoicePtr> voices;
+    for (auto& attributes : co_await _services.synthesizer->voices()) {
+        if (!attributes.contains("name") || !attributes.contains("locale"))
+            throw Exception("The speech synthesiser reported a voice without name or locale");
+        auto voice = std::make_shared<TtsVoice>();
+        voice->name = attributes.at("name");
+        voice->locale = attributes.at("locale");
+        voice->attributes = std::move(attributes);
+        if (_ttsLangPattern.match(QString::fromStdString(voice->locale)).hasMatch())
+            voices.push_back(std::move(voice));
+    }
+    co_return voices;
+}
+
+void MouthAndEars::_restoreTtsSpeed() {
+    const std::optional<double> stored = prefs->getDouble("ttsSpeed");
+    const bool valid = stored && !std::isnan(*stored) && *stored >= kMinTtsSpeed && *stored <= kMaxTtsSpeed;
+    ttsSpeed = valid ? *stored : kDefaultTtsSpeed;
+}
+
+void MouthAndEars::_restoreTtsVoice() {
+    const std::optional<std::string> stored = prefs->getString(ttsVoiceKey);
+    if (!stored)
+        return;
+    const Json keyAttrs = parseJsonObjectText(*stored);
+    SpeechSynthesizer::VoiceAttributes wanted;
+    for (const auto& [key, value] : keyAttrs.items()) {
+        if (!value.is_string())
+            throw TypeError(ttsVoiceKey + "." + key + ": expected a string, got " + value.type_name());
+        wanted[key] = value.get<std::string>();
+    }
+    for (const auto& voice : ttsVoices) {
+        if (voice->keyAttrs() == wanted) {
+            ttsVoice = voice;
+            return;
+        }
+    }
+    ttsVoice = ttsVoices.empty() ? nullptr : ttsVoices.front();
+}
+
+QCoro::Task<> MouthAndEars::setTtsVoice(TtsVoicePtr voice) {
+    ttsVoice = voice;
+    try {
+        co_await _services.synthesizer->setVoice(voice->keyAttrs());
+        prefs->setString(ttsVoiceKey, voice->keyAttrsJson());
+    } catch (const std::exception& failure) {
+        log("Failed to set voice " + voice->keyAttrsJson() + ": " + describeFailure(failure));
+    }
+}
+
+QCoro::Task<> MouthAndEars::setTtsSpeed(double rate) {
+    ttsSpeed = rate;
+    try {
+        co_await _services.synthesizer->setRate(rate);
+        prefs->setDouble("ttsSpeed", rate);
+    } catch (const std::exception& failure) {
+        log("Failed to set speech rate " + std::to_string(rate) + ": " + describeFailure(failure));
+    }
+}
+
+QCoro::Task<> MouthAndEars::_initRecorder() {
+    if (!co_await _audioRecorder->hasPermission())
+        throw Exception("No permissions for recording. Please add recording permissions and retry.");
+    if (!co_await _audioRecorder->isEncoderSupported(AudioEncoder::Pcm16bits)) {
+        log("pcm16bits is not supported on this platform.");
+        log("Supported encoders are:");
+        for (const AudioEncoder encoder : kEncodersToReport) {
+            if (co_await _audioRecorder->isEncoderSupported(encoder))
+                log("- " + toString(encoder));
+        }
+        throw Exception("Encoder " + toString(AudioEncoder::Pcm16bits) +
+                        " not supported. It looks like your device is not supported.");
+    }
+    _recordConfig = RecordConfig{};
+    _audioRecorder->onStateChanged([](const std::string& recorderState) { log("Recorder state: " + recorderState); });
+    _audioRecorder->onAmplitude(100ms, [this](double levelDb) {
+        if (_amplitudeCallback)
+            _amplitudeCallback(levelDb);
+    });
+}
+
+QCoro::Task<> MouthAndEars::_waitToBecomeStopped() {
+    for (int attempt = 0; attempt < 30 && state != MouthAndEarsState::Stopped; ++attempt)
+        co_await QCoro::sleepFor(100ms);
+    if (state != MouthAndEarsState::Stopped)
+        log("Not in Stopped state. Current state: " + toString(state));
+}
+
+QCoro::Task<> MouthAndEars::speak(std::string text, std::function<void()> onCompletion) {
+    if (state == MouthAndEarsState::Listening)
+        co_await stopListening();
+    if (state == MouthAndEarsState::Speaking)
+        co_await stopSpeaking();
+    co_await _waitToBecomeStopped();
+    _setState(MouthAndEarsState::Speaking);
+    log("Starting speaking: '" + text + "'.");
+    const std::weak_ptr<MouthAndEars> self = weak_from_this();
+    _services.synthesizer->setCompletionHandler([self, text, onCompletion] {
+        const auto controller = self.lock();
+        if (!controller)
+            return;
+        log("Stopped speaking:  '" + text + "' onCompletionCallback: true.");
+        controller->_setState(MouthAndEarsState::Stopped);
+        if (onCompletion)
+            onCompletion();
+    });
+    startDetached(_services.synthesizer->speak(text), "Speaking");
+}
+
+QCoro::Task<> MouthAndEars::stopSpeaking() {
+    log("Asking the speech synthesiser to stop");
+    co_await _services.synthesizer->stop();
+    log("Speech synthesiser stop request done");
+    co_await _waitToBecomeStopped();
+}
+
+QCoro::Task<> MouthAndEars::startListening(std::function<void(const std::string&)> onTextRecognized) {
+    if (state == MouthAndEarsState::Listening)
+        co_await stopListening();
+    if (state == MouthAndEarsState::Speaking)
+        co_await stopSpeaking();
+    _onTextRecognized = std::move(onTextRecognized);
+    _lastRecognizedText.clear();
+    _audioWindow.clear();
+    std::optional<std::string> failure;
+    try {
+        log("startListening(): starting");
+        co_await _startRecording();
+    } catch (const std::exception& error) {
+        failure = describeFailure(error);
+    }
+    if (failure) {
+        log("Listening stream error: " + *failure);
+        _setState(MouthAndEarsState::Stopped);
+    }
+}
+
+QCoro::Task<> MouthAndEars::_startRecording() {
+    if (!_recordConfig)
+        throw Exception("The recorder is not set up");
+    const std::weak_ptr<MouthAndEars> self = weak_from_this();
+    RecorderListener listener;
+    listener.onChunk = [self](const QByteArray& chunk) {
+        if (const auto controller = self.lock())
+            controller->_sendDataToAsr(chunk);
+    };
+    listener.onError = [](const std::string& error) { log("Error while listening. " + error); };
+    listener.onDone = [self] {
+        log("Listening stream stopped.");
+        if (const auto controller = self.lock())
+            controller->_isListening = false;
+    };
+    co_await _audioRecorder->startStream(*_recordConfig, std::move(listener));
+    _isListening = true;
+    _setState(MouthAndEarsState::Listening);
+}
+
+void MouthAndEars::_sendDataToAsr(const QByteArray& chunk) {
+    _audioWindow.append(chunk);
+    if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr)
+        return;
+    _asrInProgress = true;
+    if (_inProgressCallback)
+        _inProgressCallback(true);
+    startDetached(_recognize(_preprocessAudio(_audioWindow.bytes())), "Recognition", shared_from_this());
+}
+
+QCoro::Task<> MouthAndEars::_recognize(std::vector<float> samples) {
+    std::optional<std::string> text;
+    try {
+        OvRecognizeInput input{std::move(samples), 16000};
+        text = co_await _asr->recognize(std::move(input));
+    } catch (const std::exception& failure) {
+        // A failed recognition must not stop listening for good.
+        log("Recognition failed: " + describeFailure(failure));
+    }
+    _lastAsrEndMs = _nowMs();
+    if (text && !text->empty() && *text != _lastRecognizedText) {
+        _lastRecognizedText = *text;
+        _textRecognizedCallback(*text);
+    }
+    _asrInProgress = false;
+    if (_inProgressCallback)
+        _inProgressCallback(false);
+}
+
+void MouthAndEars::_textRecognizedCallback(const std::string& text) {
+    if (state == MouthAndEarsState::Listening && _isListening && _onTextRecognized)
+        _onTextRecognized(text);
+}
+
+std::vector<float> MouthAndEars::_preprocessAudio(const QByteArray& window) {
+    const qsizetype sampleCount = window.size() / 2;
+    std::vector<float> samples(static_cast<std::size_t>(sampleCount));
+    int peak = 0;
+    for (qsizetype i = 0; i < sampleCount; ++i) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, window.constData() + 2 * i, sizeof sample); // host byte order
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        samples[static_cast<std::size_t>(i)] = static_cast<float>(sample / kSampleDivisor);
+    }
+    if (peak == 0)
+        return samples;
+    const double gain = kTargetPeak / peak;
+    if (gain > 1.0 && gain < 100.0) {
+        for (float& sample : samples)
+            sample = static_cast<float>(sample * gain);
+    }
+    return samples;
+}
+
+QCoro::Task<> MouthAndEars::stopListening() {
+    log("Calling _audioRecorder.stop()");
+    co_await _audioRecorder->stop();
+    log("Calling _audioRecorder.stop() done.");
+    while (_isListening)
+        co_await QCoro::sleepFor(200ms);
+    do {
+        while (_asrInProgress)
+            co_await QCoro::sleepFor(200ms);
+        co_await QCoro::sleepFor(200ms);
+    } while (_asrInProgress);
+    _setState(MouthAndEarsState::Stopped);
+}
+
+QCoro::Task<> MouthAndEars::stopAll() {
+    if (state == MouthAndEarsState::Listening)
+        co_await stopListening();
+    if (state == MouthAndEarsState::Speaking)
+        co_await stopSpeaking();
+}
+
+QCoro::Task<TtsAndAsrResult> MouthAndEars::ttsAndAsr(std::string text) {
+    OvRecognizeInput speech = co_await _asr->tts(text);
+    const QString path = _services.folders->temporaryPath() + "/tts.wav";
+    startDetached(saveToWavFile(speech.samples, path), "Saving " + path.toStdString());
+    log("originalText:   " + text);
+    const std::string recognized = co_await _asr->recognize(std::move(speech));
+    log("recognizedText: " + recognized);
+    co_return TtsAndAsrResult{recognized};
+}
+
+void MouthAndEars::dispose() {
+    log("MouthAndEarsWhisper.dispose()");
+    if (_asr)
+        startDetached(_asr->dispose(), "Releasing the recogniser", _asr);
+    _audioRecorder.reset();
+    _stateCallback = nullptr;
+}
+
+} // namespace orvalo

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "AudioWindow.h"
+#include "MouthAndEarsState.h"
+#include "OvASR/OvASRInterface.h"
+#include "TtsVoice.h"
+#include "platform/AppFolders.h"
+#include "platform/AudioRecorder.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvalo {
+
+/// The devices and services a speech controller works with.
+struct MouthAndEarsServices {
+    std::shared_ptr<SpeechSynthesizer> synthesizer;
+    std::shared_ptr<AudioRecorder> recorder;
+    std::function<std::shared_ptr<Preferences>()> openPreferences;
+    std::shared_ptr<const AppFolders> folders;
+    std::function<QCoro::Task<std::shared_ptr<OvASRInterface>>(std::string language)> createAsr;
+    std::shared_ptr<const Clock> clock;
+};
+
+struct TtsAndAsrResult {
+    std::string text;
+};
+
+/// The speech controller of a talking screen: says sentences through the
+/// synthesiser and listens through the recorder, recognising the newest six
+/// seconds again and again while the learner speaks. Never speaks and listens
+/// at once. Everything runs on the UI thread. Make it with std::make_shared.
+class MouthAndEars : public std::enable_shared_from_this<MouthAndEars> {
+public:
+    static constexpr qint64 _minAsrIntervalMs = 500;
+    static constexpr double kDefaultTtsSpeed = 0.4;
+
+    MouthAndEars(std::function<void(bool)> inProgressCallback, std::string learningLang,
+                 std::function<void(double)> amplitudeCallback,
+                 std::function<void(MouthAndEarsState)> stateCallback, MouthAndEarsServices services);
+
+    MouthAndEarsState state = MouthAndEarsState::Initializing;
+    std::shared_ptr<Preferences> prefs;
+    const std::string ttsVoiceKey;
+    std::vector<TtsVoicePtr> ttsVoices;
+    double ttsSpeed = kDefaultTtsSpeed;
+    TtsVoicePtr ttsVoice;
+
+    /// Throws orvalo::Exception when synthesis, recording or recognition cannot be set up.
+    QCoro::Task<> initialize();
+    QCoro::Task<> speak(std::string text, std::function<void()> onCompletion = {});
+    QCoro::Task<> stopSpeaking();
+    QCoro::Task<> startListening(std::function<void(const std::string&)> onTextRecognized);
+    QCoro::Task<> stopListening();
+    QCoro::Task<> stopAll();
+    QCoro::Task<TtsAndAsrResult> ttsAndAsr(std::string text);
+    /// Never fail: a failure is logged.
+    QCoro::Task<> setTtsVoice(TtsVoicePtr voice);
+    QCoro::Task<> setTtsSpeed(double rate);
+    void dispose();
+
+    /// PCM bytes (host order) as samples / 32678, scaled so the peak reaches 0.8
+    /// when the gain needed lies strictly between 1 and 100.
+    static std::vector<float> _preprocessAudio(const QByteArray& window);
+    /// One chunk of the recorder's PCM stream.
+    void _sendDataToAsr(const QByteArray& chunk);
+
+private:
+    QCoro::Task<> _initTTS();
+    QCoro::Task<std::vector<TtsVoicePtr>> _getVoices();
+    void _restoreTtsSpeed();
+    void _restoreTtsVoice();
+    QCoro::Task<> _initRecorder();
+    QCoro::Task<> _startRecording();
+    QCoro::Task<> _recognize(std::vector<float> samples);
+    QCoro::Task<> _waitToBecomeStopped();
+    void _setState(MouthAndEarsState newState);
+    void _textRecognizedCallback(const std::string& text);
+    qint64 _nowMs() const;
+
+    std::function<void(bool)> _inProgressCallback;
+    std::string _learningLang;
+    std::function<void(double)> _amplitudeCallback;
+    std::function<void(MouthAndEarsState)> _stateCallback;
+    MouthAndEarsServices _services;
+    std::shared_ptr<AudioRecorder> _audioRecorder;
+    std::optional<RecordConfig> _recordConfig;
+    std::shared_ptr<OvASRInterface> _asr;
+    QRegularExpression _ttsLangPattern;
+    std::function<void(const std::string&)> _onTextRecognized;
+    bool _isListening = false;
+    bool _asrInProgress = false;
+    std::string _lastRecognizedText;
+    qint64 _lastAsrEndMs = 0;
+    AudioWindow _audioWindow;
+};
+
+} // namespace orvalo

@@ -1,0 +1,355 @@
+#include "MouthAndEars/MouthAndEars.h"
+#include "Support/Exception.h"
+#include "support/RunTask.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+
+using namespace orvalo;
+using namespace orvalo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ManualClock : public Clock {
+public:
+    qint64 ms = 1'000'000;
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms); }
+};
+
+class FakeSynthesizer : public SpeechSynthesizer {
+public:
+    std::vector<std::string> languageNames{"en-GB", "en-US", "English"};
+    std::vector<VoiceAttributes> voiceList;
+    std::vector<std::string> calls;
+    std::function<void()> completion;
+    bool failSetters = false;
+
+    // Copies: QCoro 0.8 moves from an lvalue given to co_return.
+    QCoro::Task<std::vector<std::string>> languages() override { co_return std::vector(languageNames); }
+    QCoro::Task<> setLanguage(std::string language) override { calls.push_back("language " + language); co_return; }
+    QCoro::Task<std::vector<VoiceAttributes>> voices() override { co_return std::vector(voiceList); }
+    QCoro::Task<> setRate(double rate) override {
+        if (failSetters)
+            throw Exception("engine gone");
+        calls.push_back("rate " + std::to_string(rate));
+        co_return;
+    }
+    QCoro::Task<> setVoice(VoiceAttributes voice) override {
+        if (failSetters)
+            throw Exception("engine gone");
+        calls.push_back("voice " + voice["name"]);
+        co_return;
+    }
+    QCoro::Task<> speak(std::string text) override { calls.push_back("speak " + text); co_return; }
+    QCoro::Task<> stop() override { calls.push_back("stop"); co_return; }
+    void setCompletionHandler(std::function<void()> handler) override { completion = std::move(handler); }
+};
+
+class FakeRecorder : public AudioRecorder {
+public:
+    bool permission = true;
+    bool pcmSupported = true;
+    RecorderListener listener;
+    bool running = false;
+
+    QCoro::Task<bool> hasPermission() override { co_return permission; }
+    QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override {
+        co_return encoder == AudioEncoder::Pcm16bits ? pcmSupported
+                                                     : encoder == AudioEncoder::Opus || encoder == AudioEncoder::Wav;
+    }
+    QCoro::Task<> startStream(RecordConfig, RecorderListener newListener) override {
+        listener = std::move(newListener);
+        running = true;
+        co_return;
+    }
+    QCoro::Task<> stop() override {
+        if (running) {
+            running = false;
+            listener.onDone();
+        }
+        co_return;
+    }
+    void onStateChanged(std::function<void(const std::string&)>) override {}
+    void onAmplitude(std::chrono::milliseconds, std::function<void(double)> handler) override { amplitude = handler; }
+    std::function<void(double)> amplitude;
+};
+
+class FakePreferences : public Preferences {
+public:
+    std::map<std::string, std::string> strings;
+    std::map<std::string, double> numbers;
+    bool failWrites = false;
+
+    std::optional<std::string> getString(const std::string& key) const override {
+        return strings.contains(key) ? std::optional(strings.at(key)) : std::nullopt;
+    }
+    std::optional<double> getDouble(const std::string& key) const override {
+        if (strings.contains(key))
+            throw TypeError(key + ": expected a number");
+        return numbers.contains(key) ? std::optional(numbers.at(key)) : std::nullopt;
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        if (failWrites)
+            throw Exception("disk full");
+        strings[key] = value;
+    }
+    void setDouble(const std::string& key, double value) override {
+        if (failWrites)
+            throw Exception("disk full");
+        numbers[key] = value;
+    }
+};
+
+/// A recogniser that answers from a script; a scripted failure throws.
+class ScriptedAsr : public OvASRInterface {
+public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::size_t> sampleCounts;
+    std::chrono::milliseconds delay = 0ms;
+
+    QCoro::Task<std::string> recognize(OvRecognizeInput input) override {
+        sampleCounts.push_back(input.samples.size());
+        if (delay > 0ms)
+            co_await QCoro::sleepFor(delay);
+        auto answer = answers.empty() ? std::optional<std::string>("") : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (!answer)
+            throw Exception("Worker died");
+        co_return *answer;
+    }
+    QCoro::Task<OvRecognizeInput> tts(std::string) override { co_return OvRecognizeInput{std::vector<float>(16, 0.0f), 16000}; }
+    QCoro::Task<> dispose() override { co_return; }
+};
+
+class TempFolders : public AppFolders {
+public:
+    QTemporaryDir dir;
+    QString cachePath() const override { return dir.path(); }
+    QString temporaryPath() const override { return dir.path(); }
+};
+
+struct Controller {
+    std::shared_ptr<FakeSynthesizer> synthesizer = std::make_shared<FakeSynthesizer>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
+    std::shared_ptr<ScriptedAsr> asr = std::make_shared<ScriptedAsr>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<TempFolders> folders = std::make_shared<TempFolders>();
+    std::vector<MouthAndEarsState> states;
+    std::vector<bool> busy;
+    std::vector<std::string> texts;
+    std::shared_ptr<MouthAndEars> mouth;
+
+    explicit Controller(std::string language = "en") {
+        MouthAndEarsServices services{synthesizer, recorder, [this] { return preferences; }, folders,
+                                      [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                                          co_return std::shared_ptr<OvASRInterface>(asr);
+                                      },
+                                      clock};
+        mouth = std::make_shared<MouthAndEars>([this](bool inProgress) { busy.push_back(inProgress); }, language,
+                                               [](double) {}, [this](MouthAndEarsState state) { states.push_back(state); },
+                                               services);
+    }
+
+    void listen() {
+        runTask(mouth->startListening([this](const std::string& text) { texts.push_back(text); }));
+    }
+    /// A chunk of `samples` samples of `value`, delivered as the recorder would.
+    void chunk(int samples, std::int16_t value = 1000) {
+        QByteArray bytes(samples * 2, '\0');
+        for (int i = 0; i < samples; ++i)
+            std::memcpy(bytes.data() + 2 * i, &value, 2);
+        recorder->listener.onChunk(bytes);
+        runTask(QCoro::sleepFor(1ms)); // let a scripted recognition finish
+    }
+};
+
+QByteArray pcm(const std::vector<std::int16_t>& samples) {
+    QByteArray bytes(static_cast<qsizetype>(samples.size() * 2), '\0');
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+std::string failureOf(Controller& controller) {
+    try {
+        runTask(controller.mouth->initialize());
+    } catch (const Exception& failure) {
+        return failure.toString();
+    }
+    return "initialised";
+}
+
+} // namespace
+
+TEST(AudioWindow, KeepsTheNewest192000Bytes) {
+    AudioWindow window;
+    QByteArray big(200000, 'a');
+    big[8000] = 'b';
+    window.append(big);
+    ASSERT_EQ(window.bytes().size(), 192000);
+    EXPECT_EQ(window.bytes().front(), 'b');
+
+    window.clear();
+    window.append(QByteArray(8000, 'o') + QByteArray(142000, 'k'));
+    window.append(QByteArray(50000, 'n'));
+    ASSERT_EQ(window.bytes().size(), 192000);
+    EXPECT_EQ(window.bytes().front(), 'k');
+    EXPECT_EQ(window.bytes().right(50000), QByteArray(50000, 'n'));
+}
+
+TEST(MouthAndEars, PreprocessingScalesQuietSpeechToThePeak) {
+    const auto loud = MouthAndEars::_preprocessAudio(pcm({1000, -500, 0}));
+    EXPECT_NEAR(loud[0], 0.8f, 1e-6);
+    EXPECT_NEAR(loud[1], -0.4f, 1e-6);
+    const auto noise = MouthAndEars::_preprocessAudio(pcm({200, -100}));
+    EXPECT_FLOAT_EQ(noise[0], static_cast<float>(200 / 32678.0));
+    const auto silence = MouthAndEars::_preprocessAudio(pcm({0, 0, 0}) + QByteArray(1, '\x7f'));
+    EXPECT_EQ(silence, std::vector<float>(3, 0.0f)); // trailing odd byte ignored
+    const auto full = MouthAndEars::_preprocessAudio(pcm({-32768, 30000}));
+    EXPECT_FLOAT_EQ(full[0], static_cast<float>(-32768 / 32678.0)); // not attenuated
+}
+
+TEST(MouthAndEars, InitialisesWithTheFirstMatchingLanguageAndRestoredSettings) {
+    Controller controller;
+    controller.synthesizer->voiceList = {{{"name", "Amy"}, {"locale", "en-GB"}},
+                                         {{"name", "Joe"}, {"locale", "en-US"}},
+                                         {{"name", "Kim"}, {"locale", "en-US"}},
+                                         {{"name", "Ann"}, {"locale", "eng"}}};
+    controller.preferences->strings["ttsVoice-en"] = R"({"name":"Ann","locale":"eng"})";
+    runTask(controller.mouth->initialize());
+    EXPECT_EQ(controller.synthesizer->calls,
+              (std::vector<std::string>{"language en-US", "rate 0.400000", "voice Ann"}));
+    EXPECT_EQ(controller.mouth->ttsVoices.size(), 3u); // the en-GB voice is not offered
+    EXPECT_EQ(controller.mouth->ttsVoice, controller.mouth->ttsVoices[2]);
+    EXPECT_EQ(controller.states, (std::vector<MouthAndEarsState>{MouthAndEarsState::Stopped}));
+}
+
+TEST(MouthAndEars, RestoresOnlyValidSpeeds) {
+    const std::vector<std::pair<double, double>> cases{{0.05, 0.4}, {0.1, 0.1}, {1.0, 1.0}, {1.5, 0.4},
+                                                       {std::nan(""), 0.4}};
+    for (const auto& [stored, used] : cases) {
+        Controller controller;
+        controller.preferences->numbers["ttsSpeed"] = stored;
+        runTask(controller.mouth->initialize());
+        EXPECT_DOUBLE_EQ(controller.mouth->ttsSpeed, used) << stored;
+    }
+}
+
+TEST(MouthAndEars, InitialisationFailuresNameTheCause) {
+    Controller noLanguage;
+    noLanguage.synthesizer->languageNames = {"de-DE", "fr-FR", "es-ES", "pl-PL", "pt-PT", "it-IT", "nl-NL"};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(failureOf(noLanguage),
+              "Exception: Speech language not installed in OS. Please go to system settings and install "
+              "(en-US)|(eng) TTS language. A few available langs: de-DE, fr-FR, es-ES, pl-PL, pt-PT");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "_initTTS() Unsupported lang (en-US)|(eng). availableLangs=de-DE, fr-FR, es-ES, pl-PL, pt-PT, it-IT, nl-NL"),
+              std::string::npos);
+    EXPECT_EQ(noLanguage.mouth->state, MouthAndEarsState::Initializing);
+
+    Controller noMicrophone;
+    noMicrophone.recorder->permission = false;
+    EXPECT_EQ(failureOf(noMicrophone),
+              "Exception: No permissions for recording. Please add recording permissions and retry.");
+
+    Controller noPcm;
+    noPcm.recorder->pcmSupported = false;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(failureOf(noPcm), "Exception: Encoder pcm16bits not supported. It looks like your device is not supported.");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "pcm16bits is not supported on this platform.\nSupported encoders are:\n- opus\n- wav\n"),
+              std::string::npos);
+}
+
+TEST(MouthAndEars, SettersApplyStoreAndSwallowFailures) {
+    Controller controller;
+    controller.synthesizer->voiceList = {{{"name", "Joe"}, {"locale", "en-US"}}};
+    runTask(controller.mouth->initialize());
+    runTask(controller.mouth->setTtsSpeed(0.7));
+    runTask(controller.mouth->setTtsVoice(controller.mouth->ttsVoices[0]));
+    EXPECT_DOUBLE_EQ(controller.preferences->numbers.at("ttsSpeed"), 0.7);
+    EXPECT_EQ(controller.preferences->strings.at("ttsVoice-en"), R"({"name":"Joe","locale":"en-US"})");
+
+    controller.preferences->failWrites = true;
+    testing::internal::CaptureStdout();
+    runTask(controller.mouth->setTtsSpeed(0.2));
+    controller.synthesizer->failSetters = true;
+    runTask(controller.mouth->setTtsVoice(controller.mouth->ttsVoices[0]));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_DOUBLE_EQ(controller.mouth->ttsSpeed, 0.2);
+    EXPECT_NE(logged.find("Failed to set speech rate 0.200000: Exception: disk full"), std::string::npos);
+    EXPECT_NE(logged.find("Failed to set voice {\"name\":\"Joe\",\"locale\":\"en-US\"}: Exception: engine gone"),
+              std::string::npos);
+}
+
+TEST(MouthAndEars, ListensRecognisesAndReportsOnlyNewTexts) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.asr->answers = {std::string("hello"), std::string("hello"), std::string(""), std::nullopt,
+                               std::string("hello there")};
+    controller.listen();
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Listening);
+    for (int i = 0; i < 5; ++i) {
+        controller.chunk(1600);
+        controller.chunk(1600); // within 500 ms of the last recognition: only buffered
+        controller.clock->ms += 500;
+    }
+    EXPECT_EQ(controller.texts, (std::vector<std::string>{"hello", "hello there"}));
+    EXPECT_EQ(controller.asr->sampleCounts, (std::vector<std::size_t>{1600, 4800, 8000, 11200, 14400}));
+    // The failed fourth recognition was logged and cleared the busy flag like the others.
+    EXPECT_EQ(controller.busy, (std::vector<bool>{true, false, true, false, true, false, true, false, true, false}));
+
+    runTask(controller.mouth->stopListening());
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Stopped);
+}
+
+TEST(MouthAndEars, DropsTextsRecognisedAfterTheStreamEnded) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.asr->delay = 300ms;
+    controller.asr->answers = {std::string("late words")};
+    controller.listen();
+    QByteArray chunk(3200, '\x10');
+    controller.recorder->listener.onChunk(chunk);
+    runTask(controller.mouth->stopListening()); // ends the stream, then waits for the recognition
+    EXPECT_TRUE(controller.texts.empty());
+    EXPECT_EQ(controller.busy, (std::vector<bool>{true, false}));
+}
+
+TEST(MouthAndEars, SpeakingStopsListeningFirstAndCompletesOnTheSynthesiserEvent) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.listen();
+    bool completed = false;
+    runTask(controller.mouth->speak("How are you?", [&completed] { completed = true; }));
+    EXPECT_FALSE(controller.recorder->running);
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Speaking);
+    runTask(QCoro::sleepFor(1ms));
+    EXPECT_EQ(controller.synthesizer->calls.back(), "speak How are you?");
+    controller.synthesizer->completion();
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(controller.states,
+              (std::vector<MouthAndEarsState>{MouthAndEarsState::Stopped, MouthAndEarsState::Listening,
+                                              MouthAndEarsState::Stopped, MouthAndEarsState::Speaking,
+                                              MouthAndEarsState::Stopped}));
+    runTask(controller.mouth->stopAll()); // stopped: nothing happens
+    EXPECT_EQ(controller.states.size(), 5u);
+}
+
+TEST(MouthAndEars, TtsAndAsrRecognisesTheSynthesisedSamples) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.asr->answers = {std::string("")};
+    const auto result = runTask(controller.mouth->ttsAndAsr("Thank you"));
+    EXPECT_EQ(result.text, "");
+    EXPECT_EQ(controller.asr->sampleCounts, (std::vector<std::size_t>{16}));
+    runTask(QCoro::sleepFor(50ms));
+    EXPECT_EQ(QFileInfo(controller.folders->dir.filePath("tts.wav")).size(), 76);
+}
