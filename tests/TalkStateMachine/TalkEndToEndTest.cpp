@@ -3,6 +3,7 @@
 #include "crudl/LessonCrud.h"
 #include "crudl/ProgressRestRepo.h"
 #include "platform/DirectoryAssetBundle.h"
+#include "support/FixedCredentials.h"
 #include "support/RunTask.h"
 #include "support/TestHttpServer.h"
 
@@ -14,13 +15,6 @@ using namespace orvalo;
 using namespace orvalo::test;
 
 namespace {
-
-class FixedCredentials : public CredentialsProvider {
-public:
-    QCoro::Task<SignatureV4Credentials> credentials() override {
-        co_return SignatureV4Credentials{"ASIAKEY", "secret", "token"};
-    }
-};
 
 class MorningClock : public Clock {
 public:

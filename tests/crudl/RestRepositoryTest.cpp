@@ -2,6 +2,7 @@
 #include "crudl/ProgressRestRepo.h"
 #include "crudl/RestErrors.h"
 #include "crudl/version_utils.h"
+#include "support/FixedCredentials.h"
 #include "support/RunTask.h"
 #include "support/TestHttpServer.h"
 
@@ -13,13 +14,6 @@ using namespace orvalo;
 using namespace orvalo::test;
 
 namespace {
-
-class FixedCredentials : public CredentialsProvider {
-public:
-    QCoro::Task<SignatureV4Credentials> credentials() override {
-        co_return SignatureV4Credentials{"ASIATESTKEY", "test-secret", "test-session-token"};
-    }
-};
 
 class FixedVersion : public AppVersion {
 public:
