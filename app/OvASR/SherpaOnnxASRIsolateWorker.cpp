@@ -150,6 +150,8 @@ void SherpaOnnxASRIsolateWorker::_workerEnded(int exitCode, QProcess::ExitStatus
     _readDiagnostics();
     if (!trimmed(_diagnostics).empty())
         _lastDiagnosticLine = trimmed(_diagnostics);
+    if (_failure)
+        return; // closed on purpose, or its failure is already known
     if (_disposed && status == QProcess::NormalExit && exitCode == 0) {
         _failEverything(WorkerError("The speech recognizer has been disposed"));
         return;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ValidationReport.h"
+
+#include "Languages/Languages.h"
+#include "LessonModel/Lesson.h"
+#include "OvASR/OvASRInterface.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvalo {
+
+/// Checks whether answers survive synthesis followed by recognition, using
+/// the matching of student mode. One validator serves a whole run; its report
+/// and counts span every lesson of the run. Prints through the app's log.
+class LessonValidator {
+public:
+    using AsrFactory = std::function<QCoro::Task<std::shared_ptr<OvASRInterface>>(std::string language)>;
+
+    /// Throws orvalo::Exception for a learning language the table lacks.
+    /// `createAsr` is OvASRBuilder::createAsr unless a test gives another.
+    explicit LessonValidator(std::string learningLang, AsrFactory createAsr = {});
+
+    /// Creates the recogniser for the learning language.
+    QCoro::Task<> initializeAsr();
+    /// The title (with the description as its translation) first, then every
+    /// answer of every question in order; prints the run's score afterwards.
+    QCoro::Task<> validate(LessonPtr lesson);
+    /// Throws orvalo::Exception for an answer without wordings.
+    QCoro::Task<> validateAnswer(AnswerPtr answer);
+    /// Releases the recogniser, ending its worker.
+    QCoro::Task<> dispose();
+
+    ValidationReport& report() { return _report; }
+
+    /// "67 % correct (2 correct, 1 failed, 3 total)"; halves round away from zero.
+    static std::string scoreLine(int correct, int failed);
+
+private:
+    std::string _learningLang;
+    const LangProps* _langProps;
+    AsrFactory _createAsr;
+    std::shared_ptr<OvASRInterface> _asr;
+    ValidationReport _report;
+};
+
+} // namespace orvalo

@@ -1,0 +1,97 @@
+#include "ValidatorCli.h"
+
+#include "LessonValidator.h"
+
+#include "Languages/Languages.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+#include "crudl/AssetRepository.h"
+#include "platform/DirectoryAssetBundle.h"
+
+#include <cstdio>
+
+namespace orvalo {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: orvalo_team KNOWN LEARNING TITLE|all\n"
+    "  Checks the shipped lessons of a language pair by speech recognition and writes\n"
+    "  Validation_report_<LEARNING>_<TITLE|all>.csv into the current folder.\n"
+    "  KNOWN, LEARNING: en, es, de, pt or pl.\n"
+    "  Settings: ORVALO_ASSETS_DIR (folder holding assets/), ORVALO_MODEL_DIR (folder\n"
+    "  holding base-encoder.int8.onnx, base-decoder.int8.onnx and base-tokens.txt).\n";
+
+void printError(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+std::string listed(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i ? ", " : "") + items[i];
+    return text + "]";
+}
+
+void requireLanguage(const std::string& code) {
+    if (!Languages::contains(code))
+        throw Exception("Unsupported language code: " + code + " (use en, es, de, pt or pl)");
+}
+
+} // namespace
+
+std::string ValidatorCli::reportFileName(const std::string& learning, const std::string& selector) {
+    return "Validation_report_" + learning + "_" + selector + ".csv";
+}
+
+QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning, std::string selector) {
+    requireLanguage(known);
+    requireLanguage(learning);
+    const AssetRepository<Lesson> repository(std::make_shared<DirectoryAssetBundle>(DirectoryAssetBundle::installedRoot()),
+                                             "assets/lessons/", &Lesson::fromJson);
+    auto loading = repository.getItems();
+    const std::vector<LessonPtr> lessons = co_await loading;
+
+    std::vector<LessonPtr> selected;
+    for (const auto& lesson : lessons) {
+        if (lesson->knownLang != known || lesson->learningLang != learning)
+            continue;
+        if (selector == "all" || lesson->title == selector)
+            selected.push_back(lesson);
+        if (selector != "all" && !selected.empty())
+            break;
+    }
+    if (selector != "all" && selected.empty())
+        throw Exception("No lesson titled \"" + selector + "\" for learning " + learning + " and known " + known);
+
+    LessonValidator validator(learning);
+    auto initializing = validator.initializeAsr();
+    co_await initializing;
+    // On a failure the validator goes out of scope, which ends its worker.
+    for (const auto& lesson : selected) {
+        auto validating = validator.validate(lesson);
+        co_await validating;
+    }
+    validator.report().saveToCsv(reportFileName(learning, selector));
+    auto disposing = validator.dispose();
+    co_await disposing;
+}
+
+QCoro::Task<int> ValidatorCli::run(std::vector<std::string> arguments) {
+    log("Arguments: " + listed(arguments));
+    if (arguments.size() < 3) {
+        printError(kUsage);
+        co_return 2;
+    }
+    try {
+        auto running = runValidator(arguments[0], arguments[1], arguments[2]);
+        co_await running;
+    } catch (const std::exception& failure) {
+        printError("Validation failed: " + describeFailure(failure) + "\n");
+        co_return 1;
+    }
+    co_return 0;
+}
+
+} // namespace orvalo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <string>
+#include <vector>
+
+namespace orvalo {
+
+/// The program's command-line mode: validates shipped lessons and writes
+/// Validation_report_<learning>_<selector>.csv into the current folder.
+class ValidatorCli {
+public:
+    /// Logs "Arguments: [...]" and runs the validator with the first three
+    /// arguments (known code, learning code, lesson title or "all"). Gives the
+    /// exit status: 0 after a run, 2 with usage on standard error for fewer
+    /// than three arguments, 1 with the reason on standard error (and no
+    /// report) when the run fails.
+    static QCoro::Task<int> run(std::vector<std::string> arguments);
+
+    /// Loads the lessons under assets/lessons/, selects those of the pair (all,
+    /// or the first with the exact title), validates them and saves the report.
+    /// Throws orvalo::Exception with the cause.
+    static QCoro::Task<> runValidator(std::string known, std::string learning, std::string selector);
+
+    static std::string reportFileName(const std::string& learning, const std::string& selector);
+};
+
+} // namespace orvalo

@@ -1,0 +1,102 @@
+// Costs of recognition with the model in ORVALO_BENCH_MODEL_DIR (default: the
+// tiny test model): the engine alone, through the worker process, loading, and
+// the longest stall of the calling thread's event loop while the worker decodes.
+
+#include "OvASR/OvASRBuilder.h"
+#include "OvASR/SherpaOnnxASR.h"
+#include "OvASR/SherpaOnnxASRIsolateWorker.h"
+
+#include "OvASR/ModelFixture.h"
+#include "OvASR/TestAudio.h"
+#include "support/RunTask.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace orvalo;
+using orvalo::test::runTask;
+
+namespace {
+
+constexpr double kWindowSeconds = 6.0;
+
+QString modelDir() {
+    const QString configured = qEnvironmentVariable("ORVALO_BENCH_MODEL_DIR");
+    return configured.isEmpty() ? test::tinyModelDir() : configured;
+}
+
+OvRecognizeInput window() { return {test::vowelA(kWindowSeconds), 16000}; }
+
+void BM_EngineRecognize(benchmark::State& state) {
+    SherpaOnnxASR engine;
+    runTask(engine.initialize(test::modelConfig("en", modelDir())));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runTask(engine.recognize(window())));
+}
+
+void BM_WorkerRecognize(benchmark::State& state) {
+    auto worker = runTask(SherpaOnnxASRIsolateWorker::spawn());
+    runTask(worker->initialize(test::modelConfig("en", modelDir())));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runTask(worker->recognize(window())));
+}
+
+void BM_EngineLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        SherpaOnnxASR engine;
+        runTask(engine.initialize(test::modelConfig("en", modelDir())));
+    }
+}
+
+void BM_CreateAsr(benchmark::State& state) {
+    qputenv("ORVALO_MODEL_DIR", modelDir().toUtf8());
+    for (auto _ : state) {
+        auto asr = runTask(OvASRBuilder::createAsr("en"));
+        state.PauseTiming();
+        asr.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Ticks every millisecond while a recognition runs in the worker; the counter
+// is the longest gap between ticks beyond the timer's own period.
+void BM_EventLoopStall(benchmark::State& state) {
+    auto worker = runTask(SherpaOnnxASRIsolateWorker::spawn());
+    runTask(worker->initialize(test::modelConfig("en", modelDir())));
+    double longestStallMs = 0.0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 lastTickNs = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longestStallMs = std::max(longestStallMs, (now - lastTickNs) / 1.0e6 - 1.0);
+            lastTickNs = now;
+        });
+        clock.start();
+        ticker.start(1);
+        benchmark::DoNotOptimize(runTask(worker->recognize(window())));
+        ticker.stop();
+    }
+    state.counters["longest_stall_ms"] = longestStallMs;
+}
+
+BENCHMARK(BM_EngineRecognize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerRecognize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CreateAsr)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EventLoopStall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

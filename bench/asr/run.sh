@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Recognition costs with base-sized models of random weights (made here, never
+# committed): one that decodes to the library's length cap (36 tokens for 6 s)
+# and one whose decoder ends at once, to split the encoder's cost from the cost
+# per token. Prints medians and the ratios the targets are about.
+#   bench/asr/run.sh [BUILD_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-$root/build}"
+models="$build/bench-models"
+for kind in base base-eot; do
+    [[ -s "$models/$kind/base-encoder.int8.onnx" ]] ||
+        /usr/bin/python3 "$root/scripts/make-test-model.py" "$kind" "$models/$kind" >/dev/null 2>&1
+done
+run() {  # run MODEL_KIND FILTER OUTPUT
+    ORVALO_BENCH_MODEL_DIR="$models/$1" "$build/bin/asr_bench" --benchmark_filter="$2" \
+        --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$3" --benchmark_out_format=json >/dev/null 2>&1
+}
+out="$build/bench-asr"
+mkdir -p "$out"
+run base 'BM_EngineRecognize|BM_WorkerRecognize|BM_EngineLoad|BM_CreateAsr|BM_EventLoopStall' "$out/base.json"
+run base-eot 'BM_EngineRecognize' "$out/eot.json"
+/usr/bin/python3 - "$out/base.json" "$out/eot.json" <<'PY'
+import json, sys
+def medians(path):
+    runs = json.load(open(path))["benchmarks"]
+    return {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
+base, eot = medians(sys.argv[1]), medians(sys.argv[2])
+ms = lambda r: r["real_time"]
+tokens = 36  # 6 s of audio: the library stops greedy decoding at 6 tokens per second
+encoder = ms(eot["BM_EngineRecognize"])
+per_token = (ms(base["BM_EngineRecognize"]) - encoder) / tokens
+print(f"encoder, 6 s window (base-sized, 1 thread): {encoder:.0f} ms")
+print(f"cost per decoded token: {per_token:.1f} ms")
+print(f"expected time for an 8-token answer: {encoder + 8 * per_token:.0f} ms")
+print(f"worker / direct engine: {ms(base['BM_WorkerRecognize']) / ms(base['BM_EngineRecognize']):.3f} (target <= 1.05)")
+print(f"longest event-loop stall during a recognition: {base['BM_EventLoopStall']['longest_stall_ms']:.2f} ms (target <= 5)")
+print(f"createAsr (model folder, warm) / engine load: {ms(base['BM_CreateAsr']) / ms(base['BM_EngineLoad']):.3f} (target <= 1.1)")
+PY

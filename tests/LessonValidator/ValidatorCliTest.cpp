@@ -1,0 +1,137 @@
+// The command-line path end to end: the real orvalo_team and recogniser worker
+// with the tiny test model, on the fixture lessons. The validator's synthesis
+// gives 16 silent samples, which the model hears as the empty text; the
+// fixture answers "?", "!" and "¡!" normalise to the empty text and so match.
+
+#include "../OvASR/ModelFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace orvalo;
+using testing::HasSubstr;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+    std::string errors;
+    std::map<std::string, std::string> files;
+};
+
+Outcome runProgram(const QStringList& arguments, const QString& modelDir = test::tinyModelDir()) {
+    QTemporaryDir workDir;
+    QProcess program;
+    program.setWorkingDirectory(workDir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVALO_ASSETS_DIR", ORVALO_SOURCE_DIR "/tests/fixtures/validator");
+    environment.insert("ORVALO_MODEL_DIR", modelDir);
+    program.setProcessEnvironment(environment);
+    program.start(ORVALO_BINARY_DIR "/bin/orvalo_team", arguments);
+    program.waitForFinished(120000);
+
+    Outcome outcome;
+    outcome.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    for (const QByteArray& line : program.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            outcome.lines.push_back(line.toStdString());
+    outcome.errors = program.readAllStandardError().toStdString();
+    for (const QString& name : QDir(workDir.path()).entryList(QDir::Files))
+        outcome.files[name.toStdString()] = test::readAll(workDir.filePath(name)).toStdString();
+    return outcome;
+}
+
+using Lines = std::vector<std::string>;
+using Files = std::map<std::string, std::string>;
+
+} // namespace
+
+TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
+    struct Case {
+        QStringList arguments;
+        Lines lines;
+        Files files;
+    };
+    const std::vector<Case> cases = {
+        {{"de", "en", "Small talk"},
+         {"Arguments: [de, en, Small talk]", "Validating Small talk...", "       Answer didn't match: .",
+          "Validating ?...", "Validating !...", "67 % correct (2 correct, 1 failed, 3 total)",
+          "Saving report to Validation_report_en_Small talk.csv..."},
+         {{"Validation_report_en_Small talk.csv", "\"Total: 3\";\"Failed: 1\";\"Correct: 2\";\"Correct: 66.67%\"\n"
+                                                  "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
+                                                  "\"Small talk\";\"\";\"false\"\n"
+                                                  "\"?\";\"\";\"true\"\n"
+                                                  "\"!\";\"\";\"true\"\n"}}},
+        {{"pl", "en", "all", "ignored"},
+         {"Arguments: [pl, en, all, ignored]", "Validating Colours...", "       Answer didn't match: .",
+          "Validating ¡!...", "Validating It's blue...", "       Answer didn't match: .",
+          "Validating He said \"hi\"; bye...", "       Answer didn't match: .",
+          "25 % correct (1 correct, 3 failed, 4 total)", "Validating Either/or...", "       Answer didn't match: .",
+          "Validating Tea...", "       Answer didn't match: .", "Validating Coffee...", "       Answer didn't match: .",
+          "Validating Neither...", "       Answer didn't match: .", "13 % correct (1 correct, 7 failed, 8 total)",
+          "Saving report to Validation_report_en_all.csv..."},
+         {{"Validation_report_en_all.csv", "\"Total: 8\";\"Failed: 7\";\"Correct: 1\";\"Correct: 12.50%\"\n"
+                                           "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
+                                           "\"Colours\";\"\";\"false\"\n"
+                                           "\"¡!\";\"\";\"true\"\n"
+                                           "\"It's blue\";\"\";\"false\"\n"
+                                           "\"He said \"hi\"; bye\";\"\";\"false\"\n"
+                                           "\"Either/or\";\"\";\"false\"\n"
+                                           "\"Tea\";\"\";\"false\"\n"
+                                           "\"Coffee\";\"\";\"false\"\n"
+                                           "\"Neither\";\"\";\"false\"\n"}}},
+        {{"es", "en", "all"},
+         {"Arguments: [es, en, all]", "Saving report to Validation_report_en_all.csv..."},
+         {{"Validation_report_en_all.csv", "\"Total: 0\";\"Failed: 0\";\"Correct: 0\";\"Correct: 0.00%\"\n"
+                                           "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"}}},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runProgram(c.arguments);
+        const std::string name = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, 0) << name << "\n" << outcome.errors;
+        EXPECT_EQ(outcome.lines, c.lines) << name;
+        EXPECT_EQ(outcome.files, c.files) << name;
+    }
+}
+
+TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
+    QTemporaryDir withoutModel;
+    QTemporaryDir withoutEnglish;
+    test::copyModelWithEdit(withoutEnglish.path(), test::kEncoderName,
+                            [](QByteArray& bytes) { bytes.replace("en,es,de,pt,pl", "xx,es,de,pt,pl"); });
+    struct Case {
+        QStringList arguments;
+        QString modelDir;
+        int exitCode;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"de", "en", "Nothing"}, test::tinyModelDir(), 1, "No lesson titled \"Nothing\" for learning en and known de"},
+        {{"en", "xx", "all"}, test::tinyModelDir(), 1, "Unsupported language code: xx"},
+        {{"EN", "en", "all"}, test::tinyModelDir(), 1, "Unsupported language code: EN"},
+        {{"pl", "en", "Either/or"}, test::tinyModelDir(), 1, "Cannot write the report Validation_report_en_Either/or.csv"},
+        {{"de", "en", "Small talk"}, withoutModel.path(), 1, "Model file not found"},
+        {{"de", "en", "Small talk"}, withoutEnglish.path(), 1, "Invalid language: en"},
+        {{"en", "de"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
+        {{"en"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
+        {{}, test::tinyModelDir(), 1, "the window is not available yet"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runProgram(c.arguments, c.modelDir);
+        const std::string name = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << name << "\n" << outcome.errors;
+        EXPECT_THAT(outcome.errors, HasSubstr(c.reason)) << name;
+        EXPECT_EQ(outcome.files, Files{}) << name;
+        if (!c.arguments.isEmpty()) {
+            ASSERT_FALSE(outcome.lines.empty()) << name;
+            EXPECT_EQ(outcome.lines.front(), "Arguments: [" + c.arguments.join(", ").toStdString() + "]") << name;
+        }
+    }
+}
