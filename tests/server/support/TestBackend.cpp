@@ -12,21 +12,24 @@
 namespace orvalo::test {
 
 TestBackend::TestBackend(Kind kind) {
+    if (kind == Kind::Postgres) {
+        const char* url = std::getenv("ORVALO_TEST_POSTGRES_URL");
+        if (!url || !*url)
+            throw std::runtime_error(
+                "ORVALO_TEST_POSTGRES_URL is not set: start PostgreSQL with scripts/start-postgres.sh");
+        _baseUrl = url;
+        const std::string schema = "test_" + SignatureV4::toHex(crypto_utils::randomBytes(8));
+        soci::session session(soci::postgresql, _baseUrl);
+        session << "CREATE SCHEMA " + schema;
+        _schema = schema;
+        _databaseUrl = _baseUrl + (_baseUrl.find('?') == std::string::npos ? "?" : "&") +
+                       "options=-csearch_path%3D" + _schema;
+    }
+    // Made last: a constructor that throws leaves nothing behind.
     std::string pattern = (std::filesystem::temp_directory_path() / "orvalo-server-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     _dataDir = pattern;
-    if (kind == Kind::Sqlite)
-        return;
-    const char* url = std::getenv("ORVALO_TEST_POSTGRES_URL");
-    if (!url || !*url)
-        throw std::runtime_error("ORVALO_TEST_POSTGRES_URL is not set: start PostgreSQL with scripts/start-postgres.sh");
-    _baseUrl = url;
-    _schema = "test_" + SignatureV4::toHex(crypto_utils::randomBytes(8));
-    soci::session session(soci::postgresql, _baseUrl);
-    session << "CREATE SCHEMA " + _schema;
-    _databaseUrl = _baseUrl + (_baseUrl.find('?') == std::string::npos ? "?" : "&") +
-                   "options=-csearch_path%3D" + _schema;
 }
 
 TestBackend::~TestBackend() {
