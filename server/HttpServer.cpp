@@ -45,13 +45,13 @@ ApiRequest toApiRequest(const restinio::request_t& request) {
     return converted;
 }
 
-restinio::request_handling_status_t send(const restinio::request_handle_t& request, const ApiResponse& response) {
+restinio::request_handling_status_t send(const restinio::request_handle_t& request, ApiResponse&& response) {
     auto reply = request->create_response(restinio::http_status_line_t{
         restinio::http_status_code_t{static_cast<std::uint16_t>(response.status)}, reasonPhrase(response.status)});
     reply.append_header(restinio::http_field::content_type, response.contentType);
     for (const auto& [name, value] : response.headers)
         reply.append_header(name, value);
-    reply.set_body(response.body);
+    reply.set_body(std::move(response.body));
     return reply.done();
 }
 
@@ -95,7 +95,7 @@ void HttpServer::start() {
                                     .count();
             log("event=request method=" + converted.http.method + " path=" + converted.http.path +
                 " status=" + std::to_string(response.status) + " us=" + std::to_string(micros));
-            return send(request, response);
+            return send(request, std::move(response));
         };
         if (route.method == "GET")
             router->http_get(route.path, serve);

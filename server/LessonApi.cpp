@@ -34,40 +34,40 @@ std::optional<std::string> queryValue(const std::string& query, const char* name
 
 } // namespace
 
-LessonApi::LessonApi(LessonStore& lessons, UserStore& users, const Clock& clock, std::string appVersion)
-    : _lessons(lessons), _users(users), _clock(clock), _appVersion(std::move(appVersion)) {}
+LessonApi::LessonApi(LessonStore& lessons, const Clock& clock, std::string appVersion)
+    : _lessons(lessons), _clock(clock), _appVersion(std::move(appVersion)) {}
 
 ApiResponse LessonApi::_withVersion(ApiResponse response) const {
     response.headers.emplace_back("ov-version", _appVersion);
     return response;
 }
 
-ApiResponse LessonApi::list(const std::string& user) {
-    const auto account = _users.findById(user);
-    const std::vector<std::string> texts = _lessons.listTexts(user);
-    std::string body = "{\"items\":[";
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        body += (i ? "," : "") + texts[i];
-    const bool canCreate = account && static_cast<std::int64_t>(texts.size()) < account->lessonQuota;
+ApiResponse LessonApi::list(const UserRecord& user) {
+    std::int64_t count = 0;
+    const std::string items = _lessons.listJoined(user.id, count);
+    std::string body;
+    body.reserve(items.size() + 64);
+    body += "{\"items\":[";
+    body += items;
+    const bool canCreate = count < user.lessonQuota;
     body += std::string("],\"canCreateItems\":") + (canCreate ? "true" : "false") + "}";
     return _withVersion({200, "application/json", std::move(body), {}});
 }
 
-ApiResponse LessonApi::create(const std::string& user, const ApiRequest& request) {
+ApiResponse LessonApi::create(const UserRecord& user, const ApiRequest& request) {
     ApiResponse refusal;
     const LessonPtr lesson = decodeLesson(request, refusal);
     if (!lesson)
         return _withVersion(refusal);
-    const auto account = _users.findById(user);
-    const std::int64_t quota = account ? account->lessonQuota : 0;
-    if (_lessons.create(user, *lesson, quota, time_format::isoUtc(_clock.now())) ==
+    const std::int64_t quota = user.lessonQuota;
+    if (_lessons.create(user.id, *lesson, quota, time_format::isoUtc(_clock.now())) ==
         LessonStore::Outcome::QuotaReached)
         return _withVersion(ApiResponse::message(
             403, "Lesson quota reached: this account may keep " + std::to_string(quota) + " lessons."));
     return _withVersion(ApiResponse::json(200, lesson->toJson()));
 }
 
-ApiResponse LessonApi::update(const std::string& user, const ApiRequest& request) {
+ApiResponse LessonApi::update(const UserRecord& user, const ApiRequest& request) {
     ApiResponse refusal;
     const LessonPtr lesson = decodeLesson(request, refusal);
     if (!lesson)
@@ -75,7 +75,7 @@ ApiResponse LessonApi::update(const std::string& user, const ApiRequest& request
     if (!lesson->id || !lesson->version)
         return _withVersion(ApiResponse::message(400, "Invalid lesson: PUT needs the lesson's id and version."));
     const std::int64_t sentVersion = *lesson->version;
-    switch (_lessons.update(user, *lesson, time_format::isoUtc(_clock.now()))) {
+    switch (_lessons.update(user.id, *lesson, time_format::isoUtc(_clock.now()))) {
     case LessonStore::Outcome::Done:
         return _withVersion(ApiResponse::json(200, lesson->toJson()));
     case LessonStore::Outcome::Stale:
@@ -87,11 +87,11 @@ ApiResponse LessonApi::update(const std::string& user, const ApiRequest& request
     }
 }
 
-ApiResponse LessonApi::remove(const std::string& user, const ApiRequest& request) {
+ApiResponse LessonApi::remove(const UserRecord& user, const ApiRequest& request) {
     const auto id = queryValue(request.http.query, "id");
     if (!id || id->empty())
         return _withVersion(ApiResponse::message(400, "DELETE needs the query parameter id."));
-    if (_lessons.remove(user, *id) != LessonStore::Outcome::Done)
+    if (_lessons.remove(user.id, *id) != LessonStore::Outcome::Done)
         return _withVersion(ApiResponse::message(404, "No lesson " + *id + "."));
     return _withVersion(ApiResponse::json(200, Json{{"id", *id}, {"deleted", true}}));
 }

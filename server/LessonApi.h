@@ -4,7 +4,7 @@
 #include "ApiResponse.h"
 #include "Clock.h"
 #include "LessonStore.h"
-#include "UserStore.h"
+#include "UserRecord.h"
 
 namespace orvalo {
 
@@ -12,18 +12,17 @@ namespace orvalo {
 /// carries `ov-version`, the newest app version.
 class LessonApi {
 public:
-    LessonApi(LessonStore& lessons, UserStore& users, const Clock& clock, std::string appVersion);
+    LessonApi(LessonStore& lessons, const Clock& clock, std::string appVersion);
 
-    ApiResponse list(const std::string& user);
-    ApiResponse create(const std::string& user, const ApiRequest& request);
-    ApiResponse update(const std::string& user, const ApiRequest& request);
-    ApiResponse remove(const std::string& user, const ApiRequest& request);
+    ApiResponse list(const UserRecord& user);
+    ApiResponse create(const UserRecord& user, const ApiRequest& request);
+    ApiResponse update(const UserRecord& user, const ApiRequest& request);
+    ApiResponse remove(const UserRecord& user, const ApiRequest& request);
 
 private:
     ApiResponse _withVersion(ApiResponse response) const;
 
     LessonStore& _lessons;
-    UserStore& _users;
     const Clock& _clock;
     std::string _appVersion;
 };

@@ -4,23 +4,19 @@
 
 namespace orvalo {
 
-std::vector<std::string> LessonStore::listTexts(const std::string& owner) {
+std::string LessonStore::listJoined(const std::string& owner, std::int64_t& count) {
     return _database.read([&](soci::session& session) {
-        std::vector<std::string> texts;
+        std::string joined;
+        count = 0;
         const soci::rowset<std::string> rows =
             (session.prepare << "SELECT body FROM lessons WHERE owner = :owner ORDER BY created_at, id",
              soci::use(owner));
-        for (const auto& text : rows)
-            texts.push_back(text);
-        return texts;
-    });
-}
-
-std::int64_t LessonStore::count(const std::string& owner) {
-    return _database.read([&](soci::session& session) {
-        long long lessons = 0;
-        session << "SELECT COUNT(*) FROM lessons WHERE owner = :owner", soci::use(owner), soci::into(lessons);
-        return static_cast<std::int64_t>(lessons);
+        for (const auto& text : rows) {
+            if (count++)
+                joined += ',';
+            joined += text;
+        }
+        return joined;
     });
 }
 

@@ -17,9 +17,8 @@ public:
 
     explicit LessonStore(Database& database) : _database(database) {}
 
-    /// The owner's lessons as JSON texts, oldest first.
-    std::vector<std::string> listTexts(const std::string& owner);
-    std::int64_t count(const std::string& owner);
+    /// The owner's lessons as JSON texts joined by ",", oldest first, and their number.
+    std::string listJoined(const std::string& owner, std::int64_t& count);
     /// Gives `lesson` a new id and version 1 and stores it, unless the owner
     /// already has `quota` lessons.
     Outcome create(const std::string& owner, Lesson& lesson, std::int64_t quota, const std::string& now);

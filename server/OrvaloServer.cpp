@@ -30,7 +30,7 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
       _userPool(_options.identity, _users, _tokens, _throttle, std::move(dependencies.mailer), _clock, {}),
       _identityPool(_options.identity, _keys, _tokens, _credentials), _identity(_userPool, _identityPool),
       _authenticator(_options.identity.region, _credentials, _users, _clock),
-      _lessonApi(_lessons, _users, _clock, _options.appVersion), _progressApi(_progress, _clock),
+      _lessonApi(_lessons, _clock, _options.appVersion), _progressApi(_progress, _clock),
       _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads, 1024 * 1024}) {
     _addRoutes();
 }
@@ -42,27 +42,27 @@ void OrvaloServer::_addRoutes() {
     _http.route("GET", "/healthz", [](const ApiRequest&) { return ApiResponse::json(200, Json{{"status", "ok"}}); });
     _http.route("POST", "/", [this](const ApiRequest& request) { return _identity.handle(request); });
     _http.route("GET", stage + "/lesson",
-                _signed([this](const std::string& user, const ApiRequest&) { return _lessonApi.list(user); }));
-    _http.route("POST", stage + "/lesson", _signed([this](const std::string& user, const ApiRequest& request) {
+                _signed([this](const UserRecord& user, const ApiRequest&) { return _lessonApi.list(user); }));
+    _http.route("POST", stage + "/lesson", _signed([this](const UserRecord& user, const ApiRequest& request) {
                     return _lessonApi.create(user, request);
                 }));
-    _http.route("PUT", stage + "/lesson", _signed([this](const std::string& user, const ApiRequest& request) {
+    _http.route("PUT", stage + "/lesson", _signed([this](const UserRecord& user, const ApiRequest& request) {
                     return _lessonApi.update(user, request);
                 }));
-    _http.route("DELETE", stage + "/lesson", _signed([this](const std::string& user, const ApiRequest& request) {
+    _http.route("DELETE", stage + "/lesson", _signed([this](const UserRecord& user, const ApiRequest& request) {
                     return _lessonApi.remove(user, request);
                 }));
-    _http.route("POST", stage + "/progress/save", _signed([this](const std::string& user, const ApiRequest& request) {
+    _http.route("POST", stage + "/progress/save", _signed([this](const UserRecord& user, const ApiRequest& request) {
                     return _progressApi.save(user, request);
                 }));
     _http.route("GET", stage + "/progress/list",
-                _signed([this](const std::string& user, const ApiRequest&) { return _progressApi.list(user); }));
+                _signed([this](const UserRecord& user, const ApiRequest&) { return _progressApi.list(user); }));
 }
 
 HttpServer::Handler
-OrvaloServer::_signed(std::function<ApiResponse(const std::string&, const ApiRequest&)> handler) {
+OrvaloServer::_signed(std::function<ApiResponse(const UserRecord&, const ApiRequest&)> handler) {
     return [this, handler = std::move(handler)](const ApiRequest& request) {
-        std::string user;
+        UserRecord user;
         try {
             user = _authenticator.authenticate(request);
         } catch (const RequestAuthenticator::Refusal& refusal) {

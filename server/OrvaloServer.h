@@ -40,7 +40,7 @@ public:
 private:
     void _addRoutes();
     /// Runs `handler` for the signing user, or answers 403.
-    HttpServer::Handler _signed(std::function<ApiResponse(const std::string&, const ApiRequest&)> handler);
+    HttpServer::Handler _signed(std::function<ApiResponse(const UserRecord&, const ApiRequest&)> handler);
 
     ServerOptions _options;
     const Clock& _clock;

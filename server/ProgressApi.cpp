@@ -6,7 +6,7 @@
 
 namespace orvalo {
 
-ApiResponse ProgressApi::save(const std::string& user, const ApiRequest& request) {
+ApiResponse ProgressApi::save(const UserRecord& user, const ApiRequest& request) {
     LessonProgressStatusPtr status;
     try {
         status = LessonProgressStatus::fromJson(parseJsonObjectText(request.http.body));
@@ -16,16 +16,12 @@ ApiResponse ProgressApi::save(const std::string& user, const ApiRequest& request
     if (status->lessonId.empty() || status->lessonId.size() > kMaxLessonIdBytes)
         return ApiResponse::message(400, "Invalid progress record: lessonId must have 1 to " +
                                              std::to_string(kMaxLessonIdBytes) + " bytes.");
-    _progress.save(user, *status, time_format::isoUtc(_clock.now()));
+    _progress.save(user.id, *status, time_format::isoUtc(_clock.now()));
     return ApiResponse::json(200, status->toJson());
 }
 
-ApiResponse ProgressApi::list(const std::string& user) {
-    std::string body = "{\"items\":[";
-    const std::vector<std::string> texts = _progress.listTexts(user);
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        body += (i ? "," : "") + texts[i];
-    return {200, "application/json", body + "]}", {}};
+ApiResponse ProgressApi::list(const UserRecord& user) {
+    return {200, "application/json", "{\"items\":[" + _progress.listJoined(user.id) + "]}", {}};
 }
 
 } // namespace orvalo

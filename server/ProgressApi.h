@@ -4,6 +4,7 @@
 #include "ApiResponse.h"
 #include "Clock.h"
 #include "ProgressStore.h"
+#include "UserRecord.h"
 
 namespace orvalo {
 
@@ -14,8 +15,8 @@ public:
 
     ProgressApi(ProgressStore& progress, const Clock& clock) : _progress(progress), _clock(clock) {}
 
-    ApiResponse save(const std::string& user, const ApiRequest& request);
-    ApiResponse list(const std::string& user);
+    ApiResponse save(const UserRecord& user, const ApiRequest& request);
+    ApiResponse list(const UserRecord& user);
 
 private:
     ProgressStore& _progress;

@@ -2,15 +2,18 @@
 
 namespace orvalo {
 
-std::vector<std::string> ProgressStore::listTexts(const std::string& owner) {
+std::string ProgressStore::listJoined(const std::string& owner) {
     return _database.read([&](soci::session& session) {
-        std::vector<std::string> texts;
+        std::string joined;
         const soci::rowset<std::string> rows =
             (session.prepare << "SELECT body FROM progress WHERE owner = :owner ORDER BY created_at, lesson_id",
              soci::use(owner));
-        for (const auto& text : rows)
-            texts.push_back(text);
-        return texts;
+        for (const auto& text : rows) {
+            if (!joined.empty())
+                joined += ',';
+            joined += text;
+        }
+        return joined;
     });
 }
 

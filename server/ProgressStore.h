@@ -14,7 +14,8 @@ class ProgressStore {
 public:
     explicit ProgressStore(Database& database) : _database(database) {}
 
-    std::vector<std::string> listTexts(const std::string& owner);
+    /// The owner's records as JSON texts joined by ",".
+    std::string listJoined(const std::string& owner);
     /// Stores `status` under (owner, lessonId): sets owner, createdAt (kept from
     /// the first save), updatedAt and the next version.
     void save(const std::string& owner, LessonProgressStatus& status, const std::string& now);

@@ -11,7 +11,7 @@ RequestAuthenticator::RequestAuthenticator(const std::string& region, const Temp
                                            UserStore& users, const Clock& clock)
     : _signer(region, kService), _credentials(credentials), _users(users), _clock(clock) {}
 
-std::string RequestAuthenticator::authenticate(const ApiRequest& request) {
+UserRecord RequestAuthenticator::authenticate(const ApiRequest& request) {
     const SignatureV4Request& http = request.http;
     if (!http.hasHeader("authorization"))
         throw Refusal("no authorization header");
@@ -54,7 +54,7 @@ std::string RequestAuthenticator::authenticate(const ApiRequest& request) {
     const auto user = _users.findById(session->userId);
     if (!user || user->tokenEpoch != session->tokenEpoch)
         throw Refusal("credentials of access key " + authorization.accessKeyId + " revoked");
-    return user->id;
+    return *user;
 }
 
 } // namespace orvalo

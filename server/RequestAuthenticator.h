@@ -28,8 +28,8 @@ public:
     RequestAuthenticator(const std::string& region, const TemporaryCredentials& credentials, UserStore& users,
                          const Clock& clock);
 
-    /// The id of the signing user; throws Refusal.
-    std::string authenticate(const ApiRequest& request);
+    /// The signing user's account; throws Refusal.
+    UserRecord authenticate(const ApiRequest& request);
 
 private:
     SignatureV4 _signer;
