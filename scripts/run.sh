@@ -1,8 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs the main job:
-# every shipped lesson is checked with orvalo-lesson.
+# Installs what is missing, builds everything, and runs the main job: starts
+# orvalo-server on its embedded SQLite database (accounts confirmed without
+# e-mail), then runs Orvalo configured for that server. Until the conversation
+# window is ready, Orvalo runs its command-line lesson check by speech
+# recognition for a language pair:
+#
+#   scripts/run.sh [KNOWN LEARNING TITLE|all]      (default: en en all)
+#
+# ORVALO_RUN_PORT chooses the server's port (default 8787).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+port="${ORVALO_RUN_PORT:-8787}"
+data_dir="$root/build/run/server-data"
+arguments=("$@")
+((${#arguments[@]} > 0)) || arguments=(en en all)
+
 "$root/scripts/build.sh"
 mapfile -t lessons < <(find "$root/build/bin/assets/lessons" -name '*.json' | sort)
-"$root/build/bin/orvalo-lesson" check "${lessons[@]}"
+"$root/build/bin/orvalo-lesson" check "${lessons[@]}" >/dev/null
+echo "run: ${#lessons[@]} shipped lessons are valid"
+
+mkdir -p "$data_dir"
+"$root/build/bin/orvalo-server" --data-dir "$data_dir" --listen "127.0.0.1:$port" --auto-confirm \
+    >"$root/build/run/server.log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    curl -fsS "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && break
+    kill -0 "$server_pid" 2>/dev/null || { cat "$root/build/run/server.log" >&2; exit 1; }
+    sleep 0.2
+done
+echo "run: orvalo-server listens on 127.0.0.1:$port (log: build/run/server.log)"
+
+"$root/scripts/fetch-model.sh" "$root/build/bin"
+cd "$root"
+ORVALO_CONFIG="$root/config/local-server.json" "$root/build/bin/orvalo_team" "${arguments[@]}"
