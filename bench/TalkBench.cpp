@@ -2,7 +2,6 @@
 #include "TalkStateMachine/TalkStateMachine.h"
 #include "crudl/SignatureV4.h"
 
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -74,11 +73,3 @@ void signOneRequest(benchmark::State& state) {
 BENCHMARK(signOneRequest)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "OvASR/TestAudio.h"
 #include "support/RunTask.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -92,11 +91,3 @@ BENCHMARK(BM_CreateAsr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EventLoopStall)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
