@@ -10,9 +10,12 @@ fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 pg_dir="$root/build/postgres"
 pg_export="$("$root/scripts/start-postgres.sh" "$pg_dir")"
 eval "$pg_export"
-trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"' EXIT
+# The speech tests use the real synthesiser and recorder on a virtual sound card.
+"$root/scripts/start-audio.sh"
+trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"; "$root/scripts/start-audio.sh" --stop' EXIT
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600
 "$root/scripts/start-postgres.sh" --stop "$pg_dir"
+"$root/scripts/start-audio.sh" --stop
 trap - EXIT
 
 echo "test: fuzzing the lesson decoder for ${fuzz_seconds}s"
