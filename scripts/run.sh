@@ -5,15 +5,16 @@
 # window is ready, Orvalo runs its command-line lesson check by speech
 # recognition for a language pair:
 #
-#   scripts/run.sh [KNOWN LEARNING TITLE|all]      (default: en en all)
+#   scripts/run.sh [KNOWN LEARNING TITLE|all]      (default: de en all)
 #
-# ORVALO_RUN_PORT chooses the server's port (default 8787).
+# ORVALO_RUN_PORT chooses the server's port (default 8787); ORVALO_MODEL_DIR, a
+# recognition model folder to use instead of installing the model.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 port="${ORVALO_RUN_PORT:-8787}"
 data_dir="$root/build/run/server-data"
 arguments=("$@")
-((${#arguments[@]} > 0)) || arguments=(en en all)
+((${#arguments[@]} > 0)) || arguments=(de en all)
 
 "$root/scripts/build.sh"
 mapfile -t lessons < <(find "$root/build/bin/assets/lessons" -name '*.json' | sort)
@@ -32,6 +33,7 @@ for _ in $(seq 50); do
 done
 echo "run: orvalo-server listens on 127.0.0.1:$port (log: build/run/server.log)"
 
-"$root/scripts/fetch-model.sh" "$root/build/bin"
+# ORVALO_MODEL_DIR names a model folder to use instead of the installed model assets.
+[[ -n "${ORVALO_MODEL_DIR:-}" ]] || "$root/scripts/fetch-model.sh" "$root/build/bin"
 cd "$root"
 ORVALO_CONFIG="$root/config/local-server.json" "$root/build/bin/orvalo_team" "${arguments[@]}"
