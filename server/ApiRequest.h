@@ -2,6 +2,7 @@
 
 #include "crudl/SignatureV4.h"
 
+#include <optional>
 #include <string>
 
 namespace orvalo {
@@ -11,6 +12,11 @@ struct ApiRequest {
     /// Method, raw path and query, headers and body, as Signature V4 reads them.
     SignatureV4Request http;
     std::string remoteAddress;
+
+    /// A decoded query parameter; nothing when absent or the query is malformed.
+    std::optional<std::string> queryValue(const char* name) const;
+    /// The first header of that name (compared case-insensitively).
+    std::optional<std::string> headerValue(std::string_view name) const;
 };
 
 } // namespace orvalo

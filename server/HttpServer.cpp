@@ -24,6 +24,7 @@ const char* reasonPhrase(int status) {
     case 404: return "Not Found";
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
+    case 415: return "Unsupported Media Type";
     case 500: return "Internal Server Error";
     default: return "Status";
     }
@@ -65,15 +66,15 @@ HttpServer::HttpServer(Settings settings) : _settings(std::move(settings)) {}
 
 HttpServer::~HttpServer() { stop(); }
 
-void HttpServer::route(const std::string& method, const std::string& path, Handler handler) {
-    _routes.push_back({method, path, std::move(handler)});
+void HttpServer::route(const std::string& method, const std::string& path, Handler handler,
+                       std::size_t maxBodyBytes) {
+    _routes.push_back({method, path, std::move(handler), maxBodyBytes ? maxBodyBytes : _settings.maxBodyBytes});
 }
 
 void HttpServer::start() {
     auto router = std::make_unique<Router>();
-    const std::size_t maxBodyBytes = _settings.maxBodyBytes;
     for (const Route& route : _routes) {
-        auto serve = [handler = route.handler, maxBodyBytes](const restinio::request_handle_t& request,
+        auto serve = [handler = route.handler, maxBodyBytes = route.maxBodyBytes](const restinio::request_handle_t& request,
                                                              restinio::router::route_params_t) {
             const auto started = std::chrono::steady_clock::now();
             const ApiRequest converted = toApiRequest(*request);

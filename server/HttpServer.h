@@ -29,8 +29,8 @@ public:
     explicit HttpServer(Settings settings);
     ~HttpServer();
 
-    /// Adds a route; only before start().
-    void route(const std::string& method, const std::string& path, Handler handler);
+    /// Adds a route; only before start(). `maxBodyBytes` 0 keeps the server's limit.
+    void route(const std::string& method, const std::string& path, Handler handler, std::size_t maxBodyBytes = 0);
     /// Returns once the server listens; throws when it cannot.
     void start();
     void stop();
@@ -42,6 +42,7 @@ private:
         std::string method;
         std::string path;
         Handler handler;
+        std::size_t maxBodyBytes;
     };
     struct Running;
 

@@ -1,38 +1,9 @@
 #include "LessonApi.h"
 
-#include "LessonModel/JsonText.h"
-#include "Support/Exception.h"
+#include "JsonBody.h"
 #include "time_format.h"
 
-#include <restinio/uri_helpers.hpp>
-
 namespace orvalo {
-namespace {
-
-// A lesson from a request body; nothing (and the 400 answer) when it is not one.
-LessonPtr decodeLesson(const ApiRequest& request, ApiResponse& refusal) {
-    try {
-        return Lesson::fromJson(parseJsonObjectText(request.http.body));
-    } catch (const std::exception& failure) {
-        refusal = ApiResponse::message(400, "Invalid lesson: " + describeFailure(failure));
-        return nullptr;
-    }
-}
-
-std::optional<std::string> queryValue(const std::string& query, const char* name) {
-    try {
-        const auto parameters =
-            restinio::parse_query<restinio::parse_query_traits::javascript_compatible>(query);
-        if (!parameters.has(name))
-            return std::nullopt;
-        const auto value = parameters[name];
-        return std::string(value.data(), value.size());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
 
 LessonApi::LessonApi(LessonStore& lessons, const Clock& clock, std::string appVersion)
     : _lessons(lessons), _clock(clock), _appVersion(std::move(appVersion)) {}
@@ -56,7 +27,7 @@ ApiResponse LessonApi::list(const UserRecord& user) {
 
 ApiResponse LessonApi::create(const UserRecord& user, const ApiRequest& request) {
     ApiResponse refusal;
-    const LessonPtr lesson = decodeLesson(request, refusal);
+    const LessonPtr lesson = decodeJsonBody<Lesson>(request, "lesson", refusal);
     if (!lesson)
         return _withVersion(refusal);
     const std::int64_t quota = user.lessonQuota;
@@ -69,7 +40,7 @@ ApiResponse LessonApi::create(const UserRecord& user, const ApiRequest& request)
 
 ApiResponse LessonApi::update(const UserRecord& user, const ApiRequest& request) {
     ApiResponse refusal;
-    const LessonPtr lesson = decodeLesson(request, refusal);
+    const LessonPtr lesson = decodeJsonBody<Lesson>(request, "lesson", refusal);
     if (!lesson)
         return _withVersion(refusal);
     if (!lesson->id || !lesson->version)
@@ -88,7 +59,7 @@ ApiResponse LessonApi::update(const UserRecord& user, const ApiRequest& request)
 }
 
 ApiResponse LessonApi::remove(const UserRecord& user, const ApiRequest& request) {
-    const auto id = queryValue(request.http.query, "id");
+    const auto id = request.queryValue("id");
     if (!id || id->empty())
         return _withVersion(ApiResponse::message(400, "DELETE needs the query parameter id."));
     if (_lessons.remove(user.id, *id) != LessonStore::Outcome::Done)

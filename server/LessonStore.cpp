@@ -22,25 +22,29 @@ std::string LessonStore::listJoined(const std::string& owner, std::int64_t& coun
 
 LessonStore::Outcome LessonStore::create(const std::string& owner, Lesson& lesson, std::int64_t quota,
                                          const std::string& now) {
-    return _database.write([&](soci::session& session) {
-        // Locking the owner's row makes the quota hold under concurrent creates.
-        std::string lockedId;
-        session << "SELECT id FROM users WHERE id = :owner" << _database.forUpdate(), soci::use(owner),
-            soci::into(lockedId);
-        long long existing = 0;
-        session << "SELECT COUNT(*) FROM lessons WHERE owner = :owner", soci::use(owner), soci::into(existing);
-        if (existing >= quota)
-            return Outcome::QuotaReached;
-        lesson.id = crypto_utils::randomUuid();
-        lesson.version = 1;
-        const std::string body = lesson.toJson().dump();
-        const long long version = 1;
-        session << "INSERT INTO lessons (id, owner, version, body, created_at, updated_at)"
-                   " VALUES (:id, :owner, :version, :body, :created, :updated)",
-            soci::use(*lesson.id), soci::use(owner), soci::use(version), soci::use(body), soci::use(now),
-            soci::use(now);
-        return Outcome::Done;
-    });
+    return _database.write(
+        [&](soci::session& session) { return createIn(session, owner, lesson, quota, now); });
+}
+
+LessonStore::Outcome LessonStore::createIn(soci::session& session, const std::string& owner, Lesson& lesson,
+                                           std::int64_t quota, const std::string& now) {
+    // Locking the owner's row makes the quota hold under concurrent creates.
+    std::string lockedId;
+    session << "SELECT id FROM users WHERE id = :owner" << _database.forUpdate(), soci::use(owner),
+        soci::into(lockedId);
+    long long existing = 0;
+    session << "SELECT COUNT(*) FROM lessons WHERE owner = :owner", soci::use(owner), soci::into(existing);
+    if (existing >= quota)
+        return Outcome::QuotaReached;
+    lesson.id = crypto_utils::randomUuid();
+    lesson.version = 1;
+    const std::string body = lesson.toJson().dump();
+    const long long version = 1;
+    session << "INSERT INTO lessons (id, owner, version, body, created_at, updated_at)"
+               " VALUES (:id, :owner, :version, :body, :created, :updated)",
+        soci::use(*lesson.id), soci::use(owner), soci::use(version), soci::use(body), soci::use(now),
+        soci::use(now);
+    return Outcome::Done;
 }
 
 LessonStore::Outcome LessonStore::update(const std::string& owner, Lesson& lesson, const std::string& now) {

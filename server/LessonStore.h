@@ -22,6 +22,9 @@ public:
     /// Gives `lesson` a new id and version 1 and stores it, unless the owner
     /// already has `quota` lessons.
     Outcome create(const std::string& owner, Lesson& lesson, std::int64_t quota, const std::string& now);
+    /// `create` inside a transaction the caller holds.
+    Outcome createIn(soci::session& session, const std::string& owner, Lesson& lesson, std::int64_t quota,
+                     const std::string& now);
     /// Stores `lesson` when its version equals the stored one, raising the version.
     Outcome update(const std::string& owner, Lesson& lesson, const std::string& now);
     Outcome remove(const std::string& owner, const std::string& id);

@@ -1,6 +1,7 @@
 #include "OrvaloServer.h"
 
 #include "Schema.h"
+#include "UploadedImage.h"
 #include "Support/Log.h"
 
 #include <sys/stat.h>
@@ -31,7 +32,16 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
       _identityPool(_options.identity, _keys, _tokens, _credentials), _identity(_userPool, _identityPool),
       _authenticator(_options.identity.region, _credentials, _users, _clock),
       _lessonApi(_lessons, _clock, _options.appVersion), _progressApi(_progress, _clock),
+      _generationJobs(_database, _lessons),
+      _generationApi(_generationJobs, _clock, GenerationApi::Settings{_options.publicUrl, kStagePath},
+                     [this] {
+                         for (const auto& worker : _workers)
+                             worker->wake();
+                     }),
       _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads, 1024 * 1024}) {
+    for (std::size_t i = 0; i < options.generationWorkers; ++i)
+        _workers.push_back(std::make_unique<GenerationWorker>(_generationJobs, dependencies.generation, _clock,
+                                                              dependencies.generationTiming));
     _addRoutes();
 }
 
@@ -57,6 +67,17 @@ void OrvaloServer::_addRoutes() {
                 }));
     _http.route("GET", stage + "/progress/list",
                 _signed([this](const UserRecord& user, const ApiRequest&) { return _progressApi.list(user); }));
+    _http.route("POST", stage + "/generate/prepare", _signed([this](const UserRecord& user, const ApiRequest& request) {
+                    return _generationApi.prepare(user, request);
+                }));
+    _http.route("POST", stage + "/generate/start", _signed([this](const UserRecord& user, const ApiRequest& request) {
+                    return _generationApi.start(user, request);
+                }));
+    _http.route("GET", stage + "/generate/status",
+                _signed([this](const UserRecord& user, const ApiRequest&) { return _generationApi.status(user); }));
+    // Unsigned: the address itself, with its single-use token, is the permission.
+    _http.route("PUT", stage + GenerationApi::kUploadPath,
+                [this](const ApiRequest& request) { return _generationApi.upload(request); }, UploadedImage::kMaxBytes);
 }
 
 HttpServer::Handler
@@ -76,11 +97,17 @@ OrvaloServer::_signed(std::function<ApiResponse(const UserRecord&, const ApiRequ
 
 void OrvaloServer::start() {
     _http.start();
+    for (const auto& worker : _workers)
+        worker->start();
     log("event=listening address=" + _options.listenHost + ":" + std::to_string(_http.port()) +
         " database=" + Database::redacted(_options.effectiveDatabaseUrl()) +
         " auto_confirm=" + (_options.identity.autoConfirm ? "true" : "false"));
 }
 
-void OrvaloServer::stop() { _http.stop(); }
+void OrvaloServer::stop() {
+    _http.stop();
+    for (const auto& worker : _workers)
+        worker->stop();
+}
 
 } // namespace orvalo

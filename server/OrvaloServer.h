@@ -2,6 +2,9 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "GenerationApi.h"
+#include "GenerationJobStore.h"
+#include "GenerationWorker.h"
 #include "HttpServer.h"
 #include "IdentityEndpoint.h"
 #include "LessonApi.h"
@@ -25,6 +28,9 @@ public:
         std::shared_ptr<Mailer> mailer;
         const Clock& clock;
         SignInThrottle::Limits throttle{};
+        /// The chat model lessons are generated with (unconfigured by default).
+        GenerationSettings generation{};
+        GenerationWorker::Timing generationTiming{};
     };
 
     /// Opens (and migrates) the database and loads the keys; does not listen yet.
@@ -36,6 +42,7 @@ public:
     std::uint16_t port() const { return _http.port(); }
 
     UserStore& users() { return _users; }
+    GenerationJobStore& generationJobs() { return _generationJobs; }
 
 private:
     void _addRoutes();
@@ -59,6 +66,10 @@ private:
     RequestAuthenticator _authenticator;
     LessonApi _lessonApi;
     ProgressApi _progressApi;
+    GenerationJobStore _generationJobs;
+    /// In-process workers (ServerOptions::generationWorkers of them).
+    std::vector<std::unique_ptr<GenerationWorker>> _workers;
+    GenerationApi _generationApi;
     HttpServer _http;
 };
 

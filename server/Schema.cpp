@@ -45,6 +45,37 @@ const std::vector<std::vector<const char*>>& steps() {
             " updated_at TEXT NOT NULL,"
             " PRIMARY KEY (owner, lesson_id))",
         },
+        {
+            // status: Prepared (uploads open, not started), Processing, Completed, Failed.
+            // A Processing job whose lease has run out is taken up again.
+            "CREATE TABLE generation_jobs ("
+            " id TEXT PRIMARY KEY,"
+            " owner TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " status TEXT NOT NULL,"
+            " request TEXT,"
+            " learning_lang TEXT,"
+            " known_lang TEXT,"
+            " topic TEXT,"
+            " lesson_id TEXT,"
+            " error_message TEXT,"
+            " attempts INTEGER NOT NULL,"
+            " claim_token TEXT,"
+            " lease_expires_at BIGINT NOT NULL,"
+            " created_at_ms BIGINT NOT NULL,"
+            " started_at_ms BIGINT NOT NULL,"
+            " status_updated_at TEXT NOT NULL)",
+            "CREATE INDEX generation_jobs_owner ON generation_jobs(owner, started_at_ms)",
+            "CREATE INDEX generation_jobs_queue ON generation_jobs(status, lease_expires_at)",
+            "CREATE TABLE generation_uploads ("
+            " token_hash TEXT PRIMARY KEY,"
+            " job_id TEXT NOT NULL REFERENCES generation_jobs(id) ON DELETE CASCADE,"
+            " position INTEGER NOT NULL,"
+            " file_name TEXT NOT NULL,"
+            " expires_at BIGINT NOT NULL,"
+            " content_type TEXT,"
+            " content_base64 TEXT)",
+            "CREATE INDEX generation_uploads_job ON generation_uploads(job_id, position)",
+        },
     };
     return all;
 }

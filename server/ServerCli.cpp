@@ -5,6 +5,8 @@
 #include "ServerOptions.h"
 #include "SmtpMailer.h"
 #include "Support/Exception.h"
+#include "Support/Log.h"
+#include "GenerationWorker.h"
 #include "UserStore.h"
 
 #include <csignal>
@@ -31,11 +33,17 @@ Options:
   --client-id ID            default orvalodesktop
   --identity-pool-id ID     default eu-west-1:00000000-0000-0000-0000-000000000000
   --auto-confirm            confirm sign-ups without e-mail (one-machine use)
+  --public-url URL          address clients reach this server at, used in picture
+                            upload addresses (default: http:// + the request's Host)
+  --generation-workers N    lesson generation workers in the serving process
+                            (default 1; 0 when `worker` processes run them)
   --help                    show this text
 
 Commands:
   user list                                        accounts and their quotas
   user set-quota EMAIL --lessons N --generations N change an account's quotas
+  worker                                           run lesson generation jobs (needs
+                                                   --database postgresql://...)
 
 Environment:
   ORVALO_SERVER_KEY         64 hex digits; else server.key in the data dir,
@@ -44,6 +52,12 @@ Environment:
                             mail server (smtp://user:pass@host:587) and sender
                             for confirmation and reset codes
   ORVALO_SERVER_THREADS     request threads (default 4)
+  ORVALO_LLM_URL            base address of an OpenAI-compatible chat-completions
+                            API (e.g. http://host:port/v1); unset: generation
+                            jobs fail with "not configured"
+  ORVALO_LLM_MODEL          model name (required with ORVALO_LLM_URL)
+  ORVALO_LLM_API_KEY        sent as a bearer token
+  ORVALO_LLM_TIMEOUT_SECONDS  per request (default 120)
 )";
 
 std::int64_t parseCount(const std::string& option, const std::string& text) {
@@ -52,6 +66,16 @@ std::int64_t parseCount(const std::string& option, const std::string& text) {
     if (text.empty() || *end != '\0' || value < 0)
         throw Exception(option + " needs a whole number of at least 0, got '" + text + "'");
     return value;
+}
+
+// Blocked before any thread starts, so only sigwait receives them.
+sigset_t blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
 }
 
 } // namespace
@@ -75,6 +99,8 @@ int ServerCli::run(const std::vector<std::string>& arguments) {
         return _serve(options);
     if (options.command.front() == "user")
         return _user(options);
+    if (options.command.front() == "worker" && options.command.size() == 1)
+        return _worker(options);
     return _usageError("unknown command '" + options.command.front() + "'");
 }
 
@@ -84,23 +110,41 @@ int ServerCli::_usageError(const std::string& problem) {
 }
 
 int ServerCli::_serve(const ServerOptions& options) {
-    // Blocked before any thread starts, so only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t stopSignals = blockStopSignals();
     try {
         const SystemClock clock;
         std::shared_ptr<Mailer> mailer = SmtpMailer::fromEnvironment();
         if (!mailer && !options.identity.autoConfirm)
             _err << "orvalo-server: e-mail is not configured (ORVALO_SMTP_URL, ORVALO_SMTP_FROM); "
                     "sign-up will be refused. Use --auto-confirm on one machine.\n";
-        OrvaloServer server(options, OrvaloServer::Dependencies{mailer, clock});
+        OrvaloServer server(options, OrvaloServer::Dependencies{mailer, clock, {}, GenerationSettings::fromEnvironment()});
         server.start();
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
+        return 0;
+    } catch (const std::exception& failure) {
+        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        return 1;
+    }
+}
+
+int ServerCli::_worker(const ServerOptions& options) {
+    if (options.effectiveDatabaseUrl().rfind("postgres", 0) != 0)
+        return _usageError("worker needs --database postgresql://...: on SQLite the serving process runs the jobs");
+    sigset_t stopSignals = blockStopSignals();
+    try {
+        const SystemClock clock;
+        Database database(options.effectiveDatabaseUrl(), 1);
+        Schema::migrate(database);
+        LessonStore lessons(database);
+        GenerationJobStore jobs(database, lessons);
+        GenerationWorker worker(jobs, GenerationSettings::fromEnvironment(), clock);
+        worker.start();
+        log("event=worker_started database=" + Database::redacted(options.effectiveDatabaseUrl()));
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        worker.stop();
         return 0;
     } catch (const std::exception& failure) {
         _err << "orvalo-server: " << describeFailure(failure) << "\n";

@@ -9,7 +9,7 @@ namespace orvalo {
 struct ServerOptions;
 
 /// The orvalo-server command line: serve (the default), `user list`,
-/// `user set-quota EMAIL --lessons N --generations N`, `--help`.
+/// `user set-quota EMAIL --lessons N --generations N`, `worker`, `--help`.
 /// Writes results to `out`, usage errors to `err`, and returns the exit status.
 class ServerCli {
 public:
@@ -20,6 +20,7 @@ public:
 private:
     int _serve(const ServerOptions& options);
     int _user(const ServerOptions& options);
+    int _worker(const ServerOptions& options);
     int _usageError(const std::string& problem);
 
     std::ostream& _out;

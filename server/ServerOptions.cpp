@@ -64,6 +64,17 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             options.identity.clientId = value();
         } else if (argument == "--identity-pool-id") {
             options.identity.identityPoolId = value();
+        } else if (argument == "--public-url") {
+            options.publicUrl = value();
+            if (options.publicUrl.rfind("http://", 0) != 0 && options.publicUrl.rfind("https://", 0) != 0)
+                throw Exception("--public-url needs an http:// or https:// address, got '" + options.publicUrl + "'");
+        } else if (argument == "--generation-workers") {
+            const std::string& count = value();
+            char* end = nullptr;
+            const long workers = std::strtol(count.c_str(), &end, 10);
+            if (count.empty() || *end != '\0' || workers < 0 || workers > 64)
+                throw Exception("--generation-workers needs a number from 0 to 64, got '" + count + "'");
+            options.generationWorkers = static_cast<std::size_t>(workers);
         } else if (argument == "--auto-confirm") {
             options.identity.autoConfirm = true;
         } else if (argument.rfind("--", 0) == 0 && options.command.empty()) {

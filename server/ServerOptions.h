@@ -19,6 +19,12 @@ struct ServerOptions {
     std::string appVersion = "0.5.14";
     IdentitySettings identity;
     std::size_t threads = 4;
+    /// Scheme, host and port clients reach the server at, for the upload
+    /// addresses it hands out; empty: the Host header of the request.
+    std::string publicUrl;
+    /// Generation workers inside the serving process; 0 when separate
+    /// `orvalo-server worker` processes run the jobs.
+    std::size_t generationWorkers = 1;
     /// Admin command words after the options (e.g. "user", "list"); empty to serve.
     std::vector<std::string> command;
 

@@ -13,12 +13,22 @@ ServerHarness::ServerHarness(TestBackend::Kind kind, Config config) : _backend(k
     options.databaseUrl = _backend.databaseUrl();
     options.identity.autoConfirm = config.autoConfirm;
     options.threads = 2;
-    _server = std::make_unique<OrvaloServer>(options, OrvaloServer::Dependencies{config.mailer, _clock});
+    options.generationWorkers = config.generationWorkers;
+    _server = std::make_unique<OrvaloServer>(
+        options, OrvaloServer::Dependencies{config.mailer, _clock, {}, config.generation, generationTiming()});
+    _worker = std::make_unique<GenerationWorker>(_server->generationJobs(), config.generation, _clock,
+                                                 generationTiming());
     _server->start();
     _http = std::make_unique<HttpClient>(_server->port());
 }
 
 ServerHarness::~ServerHarness() { _server->stop(); }
+
+GenerationWorker::Timing ServerHarness::generationTiming() {
+    GenerationWorker::Timing timing;
+    timing.pollInterval = std::chrono::milliseconds(50);
+    return timing;
+}
 
 HttpResult ServerHarness::identity(const std::string& target, const Json& body) const {
     return _http->send("POST", "/",

@@ -30,6 +30,9 @@ public:
     struct Config {
         bool autoConfirm = true;
         std::shared_ptr<Mailer> mailer;
+        GenerationSettings generation{};
+        /// Tests run jobs themselves with worker() unless they ask for threads.
+        std::size_t generationWorkers = 0;
     };
 
     explicit ServerHarness(TestBackend::Kind kind) : ServerHarness(kind, Config{}) {}
@@ -37,7 +40,12 @@ public:
     ~ServerHarness();
 
     OrvaloServer& server() { return *_server; }
+    const TestBackend& backend() const { return _backend; }
     TestClock& clock() { return _clock; }
+    /// A worker on the server's job queue, for tests that run jobs one by one.
+    GenerationWorker& worker() { return *_worker; }
+    /// Its timing, also that of the server's own workers.
+    static GenerationWorker::Timing generationTiming();
     const HttpClient& http() const { return *_http; }
 
     /// POST / with the JSON 1.1 headers; `target` like "AWSCognitoIdentityProviderService.SignUp".
@@ -76,6 +84,7 @@ private:
     TestBackend _backend;
     TestClock _clock;
     std::unique_ptr<OrvaloServer> _server;
+    std::unique_ptr<GenerationWorker> _worker;
     std::unique_ptr<HttpClient> _http;
 };
 

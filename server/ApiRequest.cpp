@@ -1,0 +1,29 @@
+#include "ApiRequest.h"
+
+#include <restinio/uri_helpers.hpp>
+
+#include <strings.h>
+
+namespace orvalo {
+
+std::optional<std::string> ApiRequest::queryValue(const char* name) const {
+    try {
+        const auto parameters =
+            restinio::parse_query<restinio::parse_query_traits::javascript_compatible>(http.query);
+        if (!parameters.has(name))
+            return std::nullopt;
+        const auto value = parameters[name];
+        return std::string(value.data(), value.size());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> ApiRequest::headerValue(std::string_view name) const {
+    for (const auto& [headerName, value] : http.headers)
+        if (headerName.size() == name.size() && ::strncasecmp(headerName.data(), name.data(), name.size()) == 0)
+            return value;
+    return std::nullopt;
+}
+
+} // namespace orvalo

@@ -1,0 +1,106 @@
+#include "ChatCompletionsClient.h"
+
+#include "GenerationFailure.h"
+#include "LessonModel/JsonText.h"
+#include "Support/Log.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace orvalo {
+namespace {
+
+// A reply larger than this is not a lesson; reading stops there.
+constexpr std::size_t kMaxReplyBytes = 2 * 1024 * 1024;
+
+std::size_t collectReply(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto* reply = static_cast<std::string*>(userData);
+    const std::size_t length = size * count;
+    if (reply->size() + length > kMaxReplyBytes)
+        return 0;
+    reply->append(data, length);
+    return length;
+}
+
+Json userContent(const std::string& userPrompt, const std::optional<PictureInput>& picture) {
+    if (!picture)
+        return userPrompt;
+    const std::string dataUrl = "data:" + picture->contentType + ";base64," + picture->base64;
+    return Json::array({Json{{"type", "text"}, {"text", userPrompt}},
+                        Json{{"type", "image_url"}, {"image_url", Json{{"url", dataUrl}}}}});
+}
+
+// Log lines stay on one line whatever the generator answers.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '"')
+            c = ' ';
+    return text;
+}
+
+std::string endpointOf(std::string base) {
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base + "/chat/completions";
+}
+
+} // namespace
+
+std::string ChatCompletionsClient::complete(const std::string& systemPrompt, const std::string& userPrompt,
+                                            const std::optional<PictureInput>& picture) const {
+    const Json request{{"model", _settings.model},
+                       {"messages", Json::array({Json{{"role", "system"}, {"content", systemPrompt}},
+                                                 Json{{"role", "user"}, {"content", userContent(userPrompt, picture)}}})}};
+    const std::string replyText = _post(request.dump());
+    try {
+        const Json reply = parseJsonObjectText(replyText);
+        return reply.at("choices").at(0).at("message").at("content").get<std::string>();
+    } catch (const std::exception& failure) {
+        log("event=generator_reply_unreadable reason=\"" + describeFailure(failure) + "\"");
+        throw GenerationFailure(GenerationFailure::Kind::UnusableReply,
+                                "the lesson generator's reply was not a chat completion");
+    }
+}
+
+std::string ChatCompletionsClient::_post(const std::string& body) const {
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        throw GenerationFailure(GenerationFailure::Kind::Unavailable, "the lesson generator could not be started");
+    const std::string url = endpointOf(_settings.apiBaseUrl);
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    if (!_settings.apiKey.empty())
+        headers = curl_slist_append(headers, ("Authorization: Bearer " + _settings.apiKey).c_str());
+    std::string reply;
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &collectReply);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(_settings.requestTimeout.count()));
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    const CURLcode result = curl_easy_perform(curl.get());
+    curl_slist_free_all(headers);
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        log("event=generator_timeout url=" + url);
+        throw GenerationFailure(GenerationFailure::Kind::Unavailable,
+                                "the lesson generator did not answer in time");
+    }
+    if (result != CURLE_OK) {
+        log("event=generator_unreachable url=" + url + " reason=\"" + curl_easy_strerror(result) + "\"");
+        throw GenerationFailure(GenerationFailure::Kind::Unavailable, "the lesson generator could not be reached");
+    }
+    if (status < 200 || status > 299) {
+        log("event=generator_refused url=" + url + " status=" + std::to_string(status) + " body=\"" +
+            oneLine(reply.substr(0, 300)) + "\"");
+        throw GenerationFailure(GenerationFailure::Kind::Unavailable,
+                                "the lesson generator failed (HTTP " + std::to_string(status) + ")");
+    }
+    return reply;
+}
+
+} // namespace orvalo

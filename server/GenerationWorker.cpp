@@ -1,0 +1,107 @@
+#include "GenerationWorker.h"
+
+#include "GenerationFailure.h"
+#include "LessonGenerator.h"
+#include "Support/Log.h"
+#include "time_format.h"
+
+namespace orvalo {
+namespace {
+
+// Prepared jobs nobody started within this time are dropped with their pictures.
+constexpr std::int64_t kPreparedLifetimeMs = 60 * 60 * 1000;
+
+std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+}
+
+} // namespace
+
+GenerationWorker::GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const Clock& clock,
+                                   Timing timing)
+    : _jobs(jobs), _settings(std::move(settings)), _clock(clock), _timing(timing) {}
+
+GenerationWorker::~GenerationWorker() { stop(); }
+
+std::int64_t GenerationWorker::leaseSeconds() const { return 2 * _settings.requestTimeout.count() + 60; }
+
+bool GenerationWorker::runOnce() {
+    const std::int64_t nowMs = millisecondsOf(_clock.now());
+    _jobs.purgePrepared(nowMs - kPreparedLifetimeMs);
+    const auto job = _jobs.claim(nowMs, leaseSeconds(), _timing.pictureWait.count());
+    if (!job)
+        return false;
+    log("event=generation_started job=" + job->id + " attempt=" + std::to_string(job->attempts));
+    _run(*job);
+    return true;
+}
+
+void GenerationWorker::_run(const GenerationJobStore::ClaimedJob& job) {
+    std::string failure;
+    if (job.attempts > _timing.maxAttempts)
+        failure = "Lesson generation was interrupted too often. Please try again.";
+    else if (!_settings.configured())
+        failure = kNotConfigured;
+    else if (job.pictureMissing)
+        failure = "The picture for this lesson did not arrive. Please try again.";
+    if (failure.empty()) {
+        try {
+            const ChatCompletionsClient client(_settings);
+            LessonPtr lesson = LessonGenerator(client).generate(job.request, job.picture);
+            const auto outcome = _jobs.complete(job, *lesson, time_format::isoUtc(_clock.now()));
+            log("event=generation_finished job=" + job.id + " outcome=" +
+                (outcome == GenerationJobStore::FinishOutcome::Done                 ? "completed"
+                 : outcome == GenerationJobStore::FinishOutcome::LessonQuotaReached ? "lesson_quota_reached"
+                                                                                     : "superseded"));
+            return;
+        } catch (const GenerationFailure& generationFailure) {
+            failure = generationFailure.message();
+        }
+    }
+    const auto outcome = _jobs.fail(job, failure, time_format::isoUtc(_clock.now()));
+    log("event=generation_failed job=" + job.id + " reason=\"" + failure + "\"" +
+        (outcome == GenerationJobStore::FinishOutcome::Superseded ? " superseded=true" : ""));
+}
+
+void GenerationWorker::start() {
+    _stopping = false;
+    _thread = std::thread([this] { _loop(); });
+}
+
+void GenerationWorker::stop() {
+    {
+        const std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    _wakeUp.notify_all();
+    if (_thread.joinable())
+        _thread.join();
+}
+
+void GenerationWorker::wake() {
+    {
+        const std::lock_guard<std::mutex> lock(_mutex);
+        _woken = true;
+    }
+    _wakeUp.notify_all();
+}
+
+void GenerationWorker::_loop() {
+    while (true) {
+        bool worked = false;
+        try {
+            worked = runOnce();
+        } catch (const std::exception& failure) {
+            // Storage trouble: logged, and tried again at the next poll.
+            log("event=generation_worker_error reason=\"" + describeFailure(failure) + "\"");
+        }
+        std::unique_lock<std::mutex> lock(_mutex);
+        if (!worked)
+            _wakeUp.wait_for(lock, _timing.pollInterval, [this] { return _stopping || _woken; });
+        _woken = false;
+        if (_stopping)
+            return;
+    }
+}
+
+} // namespace orvalo
