@@ -1,11 +1,16 @@
 #include "Shell/CognitoIdentityClient.h"
 #include "Shell/IdentityException.h"
+#include "LessonModel/GenerateLessonPrepareResponse.h"
+#include "LessonModel/GenerateLessonRequest.h"
+#include "LessonModel/GenerateLessonStatus.h"
+#include "LessonModel/JsonText.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/ProgressRestRepo.h"
 #include "crudl/RestErrors.h"
 #include "platform/DirectoryAssetBundle.h"
 #include "support/MemorySecretStore.h"
 #include "support/RunTask.h"
+#include "support/TestHttpServer.h"
 
 #include <QCoro/QCoroTimer>
 #include <QNetworkReply>
@@ -24,12 +29,13 @@ namespace {
 /// The real orvalo-server binary on a free loopback port with a fresh SQLite database.
 class RunningServer {
 public:
-    RunningServer() {
+    explicit RunningServer(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         _port = probe.serverPort();
         probe.close();
         _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.setProcessEnvironment(environment);
         _process.start(ORVALO_SERVER_PATH, {"--data-dir", _data.path(), "--listen",
                                             QString("127.0.0.1:%1").arg(_port), "--auto-confirm"});
         _process.waitForStarted();
@@ -67,6 +73,28 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
+/// A signed-up, signed-in account on `server` and the REST client acting for it.
+struct SignedInClient {
+    SignedInClient(RunningServer& server, QNetworkAccessManager& network, const std::string& email) {
+        IdentitySettings settings{"eu-west-1", "eu-west-1_orvalo", "orvalodesktop",
+                                  "eu-west-1:00000000-0000-0000-0000-000000000000", server.url("/"),
+                                  server.url("/")};
+        identity = std::make_shared<CognitoIdentityClient>(settings, network, std::make_shared<MemorySecretStore>(),
+                                                           clock);
+        EXPECT_TRUE(runTask(identity->signUp(email, "Secret#123")));
+        runTask(identity->signIn(email, "Secret#123"));
+        client = std::make_shared<RestClient>(server.url("/ov-main"), "eu-west-1", identity, network);
+    }
+
+    SystemTime clock;
+    std::shared_ptr<CognitoIdentityClient> identity;
+    std::shared_ptr<RestClient> client;
+};
+
+Json jsonOf(const QByteArray& body) { return parseJsonText(std::string_view(body.constData(), body.size())); }
+
+RestBody jsonBody(const Json& json) { return {QByteArray::fromStdString(json.dump()), "application/json"}; }
+
 } // namespace
 
 // The desktop client and orvalo-server speak the same protocols: sign-up and
@@ -76,16 +104,11 @@ TEST(ClientAgainstServer, SignsInAndWorksWithLessonsAndProgress) {
     RunningServer server;
     ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
 
-    const SystemTime clock;
-    IdentitySettings settings{"eu-west-1", "eu-west-1_orvalo", "orvalodesktop",
-                              "eu-west-1:00000000-0000-0000-0000-000000000000", server.url("/"), server.url("/")};
-    auto identity = std::make_shared<CognitoIdentityClient>(settings, network, std::make_shared<MemorySecretStore>(),
-                                                            clock);
-    EXPECT_TRUE(runTask(identity->signUp("learner@example.com", "Secret#123")));
-    runTask(identity->signIn("learner@example.com", "Secret#123"));
+    SignedInClient learner(server, network, "learner@example.com");
+    const auto& identity = learner.identity;
+    const auto& client = learner.client;
     EXPECT_EQ(runTask(identity->currentUser()).signInDetails.loginId, "learner@example.com");
 
-    auto client = std::make_shared<RestClient>(server.url("/ov-main"), "eu-west-1", identity, network);
     LessonCrud lessons(client, std::make_shared<BuildAppVersion>(),
                        std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
     auto lesson = std::make_shared<Lesson>();
@@ -117,4 +140,71 @@ TEST(ClientAgainstServer, SignsInAndWorksWithLessonsAndProgress) {
 
     EXPECT_TRUE(runTask(identity->signOut()).completed);
     EXPECT_THROW(runTask(progress.list()), RestOperationException);
+}
+
+// The teacher's generate exchange: prepare, a plain PUT of the picture to the
+// address handed out, start, then status until the server's worker, asking a
+// chat-completions endpoint, has stored the lesson.
+TEST(ClientAgainstServer, GeneratesALessonFromAPicture) {
+    TestHttpServer chatModel;
+    chatModel.setHandler([](const TestHttpServer::Request& request) {
+        const Json asked = jsonOf(request.body);
+        const bool hasPicture = asked["messages"][1]["content"].is_array();
+        Json lesson{{"title", hasPicture ? "En el mercado" : "Sin imagen"}, {"description", "At the market"},
+                    {"learningLang", "es"}, {"knownLang", "en"}, {"questions", Json::array()}};
+        for (int q = 0; q < 3; ++q)
+            lesson["questions"].push_back(
+                Json{{"ask", Json{{"learningLang", "¿Qué desea?"}, {"knownLang", "What would you like?"}}},
+                     {"answers", Json::array({Json{{"learningLang", Json::array({"Unas manzanas"})},
+                                                   {"knownLang", "Some apples"}}})}});
+        const Json completion{{"choices", Json::array({Json{{"message", Json{{"role", "assistant"},
+                                                                             {"content", lesson.dump()}}}}})}};
+        return TestHttpServer::Reply(200, QByteArray::fromStdString(completion.dump()),
+                                     {{"Content-Type", "application/json"}});
+    });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVALO_LLM_URL", chatModel.url("/v1").toString());
+    environment.insert("ORVALO_LLM_MODEL", "test-model");
+    QNetworkAccessManager network;
+    RunningServer server(environment);
+    ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
+    SignedInClient teacher(server, network, "teacher@example.com");
+
+    const Json prepareBody{{"filesToUpload", Json::array({"market.png"})}};
+    const RestResponse prepareReply = runTask(teacher.client->send("POST", "/generate/prepare", {}, jsonBody(prepareBody)));
+    const auto prepared = GenerateLessonPrepareResponse::fromJson(jsonOf(prepareReply.body));
+    ASSERT_EQ(prepared->uploadUrls.size(), 1u);
+
+    QFile picture(QString(ORVALO_SOURCE_DIR) + "/tests/fixtures/images/picture.png");
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    QNetworkRequest uploadRequest{QUrl(QString::fromStdString(prepared->uploadUrls[0]))};
+    uploadRequest.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+    std::unique_ptr<QNetworkReply> uploaded(network.put(uploadRequest, picture.readAll()));
+    QEventLoop loop;
+    QObject::connect(uploaded.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(uploaded->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+
+    GenerateLessonRequest request;
+    request.generateId = prepared->generateId;
+    request.learningLang = "es";
+    request.knownLang = "en";
+    request.topic = "Use lesson topic, vocabulary and grammar from the image.";
+    request.numQuestions = 3;
+    request.numAnswers = 1;
+    runTask(teacher.client->send("POST", "/generate/start", {}, jsonBody(request.toJson())));
+
+    std::shared_ptr<GenerateLessonStatus> status;
+    for (int poll = 0; poll < 100; ++poll) {
+        const RestResponse reply = runTask(teacher.client->send("GET", "/generate/status"));
+        status = GenerateLessonStatus::fromJson(jsonOf(reply.body));
+        if (status->status != "Processing")
+            break;
+        runTask(QCoro::sleepFor(100ms));
+    }
+    ASSERT_EQ(status->status, "Completed") << status->errorMessage.value_or("") << server.output().toStdString();
+    ASSERT_TRUE(status->lesson);
+    EXPECT_EQ(status->lesson->title, "En el mercado");
+    EXPECT_EQ(status->remainingGenerateActions, 9);
+    EXPECT_EQ(chatModel.requests.size(), 1u);
 }
