@@ -68,16 +68,6 @@ std::int64_t parseCount(const std::string& option, const std::string& text) {
     return value;
 }
 
-// Blocked before any thread starts, so only sigwait receives them.
-sigset_t blockStopSignals() {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    return stopSignals;
-}
-
 } // namespace
 
 int ServerCli::run(const std::vector<std::string>& arguments) {
@@ -110,30 +100,24 @@ int ServerCli::_usageError(const std::string& problem) {
 }
 
 int ServerCli::_serve(const ServerOptions& options) {
-    sigset_t stopSignals = blockStopSignals();
-    try {
+    return _untilStopSignal([&](const std::function<void()>& waitForStopSignal) {
         const SystemClock clock;
         std::shared_ptr<Mailer> mailer = SmtpMailer::fromEnvironment();
         if (!mailer && !options.identity.autoConfirm)
             _err << "orvalo-server: e-mail is not configured (ORVALO_SMTP_URL, ORVALO_SMTP_FROM); "
                     "sign-up will be refused. Use --auto-confirm on one machine.\n";
-        OrvaloServer server(options, OrvaloServer::Dependencies{mailer, clock, {}, GenerationSettings::fromEnvironment()});
+        OrvaloServer server(options,
+                            OrvaloServer::Dependencies{mailer, clock, {}, GenerationSettings::fromEnvironment()});
         server.start();
-        int received = 0;
-        sigwait(&stopSignals, &received);
+        waitForStopSignal();
         server.stop();
-        return 0;
-    } catch (const std::exception& failure) {
-        _err << "orvalo-server: " << describeFailure(failure) << "\n";
-        return 1;
-    }
+    });
 }
 
 int ServerCli::_worker(const ServerOptions& options) {
     if (options.effectiveDatabaseUrl().rfind("postgres", 0) != 0)
         return _usageError("worker needs --database postgresql://...: on SQLite the serving process runs the jobs");
-    sigset_t stopSignals = blockStopSignals();
-    try {
+    return _untilStopSignal([&](const std::function<void()>& waitForStopSignal) {
         const SystemClock clock;
         Database database(options.effectiveDatabaseUrl(), 1);
         Schema::migrate(database);
@@ -142,9 +126,23 @@ int ServerCli::_worker(const ServerOptions& options) {
         GenerationWorker worker(jobs, GenerationSettings::fromEnvironment(), clock);
         worker.start();
         log("event=worker_started database=" + Database::redacted(options.effectiveDatabaseUrl()));
-        int received = 0;
-        sigwait(&stopSignals, &received);
+        waitForStopSignal();
         worker.stop();
+    });
+}
+
+int ServerCli::_untilStopSignal(const std::function<void(const std::function<void()>&)>& run) {
+    // Blocked before any thread starts, so only sigwait receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    try {
+        run([&stopSignals] {
+            int received = 0;
+            sigwait(&stopSignals, &received);
+        });
         return 0;
     } catch (const std::exception& failure) {
         _err << "orvalo-server: " << describeFailure(failure) << "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ private:
     int _serve(const ServerOptions& options);
     int _user(const ServerOptions& options);
     int _worker(const ServerOptions& options);
+    /// Runs `run`, which waits for SIGINT or SIGTERM with the function it is
+    /// given; 0 afterwards, 1 with the reason on `_err` when it throws.
+    int _untilStopSignal(const std::function<void(const std::function<void()>&)>& run);
     int _usageError(const std::string& problem);
 
     std::ostream& _out;
