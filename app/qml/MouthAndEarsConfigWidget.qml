@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvalo
+
+// The voice and speed dialog; every change goes straight to the controller.
+Dialog {
+    id: dialog
+
+    required property MouthAndEarsConfigWidgetController controller
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(360, Overlay.overlay ? Overlay.overlay.width - 32 : 360)
+    padding: 20
+
+    onClosed: controller.finish()
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Label {
+            text: "Speech synthesis speed"
+        }
+        Slider {
+            id: speedSlider
+            objectName: "speedSlider"
+            Layout.fillWidth: true
+            from: dialog.controller.minSpeed
+            to: dialog.controller.maxSpeed
+            stepSize: dialog.controller.speedStepSize
+            snapMode: Slider.SnapAlways
+            value: dialog.controller.speed
+            onMoved: dialog.controller.moveSlider(value)
+
+            ToolTip {
+                objectName: "speedLabel"
+                parent: speedSlider.handle
+                visible: speedSlider.pressed
+                text: dialog.controller.speedText
+            }
+        }
+        Label {
+            text: "Speech synthesis voice"
+        }
+        ComboBox {
+            objectName: "voiceBox"
+            Layout.fillWidth: true
+            model: dialog.controller.voiceNames
+            currentIndex: dialog.controller.voiceIndex
+            onActivated: index => dialog.controller.chooseVoice(index)
+        }
+        Button {
+            objectName: "closeButton"
+            Layout.alignment: Qt.AlignRight
+            text: "Close"
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,145 @@
+#include "MouthAndEars/MouthAndEarsConfigDialog.h"
+#include "Support/Exception.h"
+#include "support/RunTask.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+using orvalo::test::runTask;
+
+namespace {
+
+TtsVoicePtr voiceNamed(const std::string& name) {
+    auto voice = std::make_shared<TtsVoice>();
+    voice->name = name;
+    voice->locale = "de-DE";
+    return voice;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+/// A screen in a shown window, made by a QML engine as the app's screens are.
+struct Screen {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> place;
+
+    Screen() {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\n"
+                          "Item { width: 640; height: 480\n"
+                          "  MouseArea { objectName: 'screenArea'; anchors.fill: parent\n"
+                          "    property int clicks: 0; onClicked: clicks++ } }",
+                          QUrl());
+        place.reset(qobject_cast<QQuickItem*>(component.create()));
+        place->setParentItem(window.contentItem());
+        window.resize(640, 480);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QQuickItem* item(const char* objectName) { return findItem(window.contentItem(), objectName); }
+
+    void click(QQuickItem* target) {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+};
+
+struct Shown {
+    bool done = false;
+    std::vector<double> speeds;
+    std::vector<TtsVoicePtr> voices;
+};
+
+QCoro::Task<> showAndRecord(Shown* shown, QQuickItem* place, std::vector<TtsVoicePtr> voices,
+                            TtsVoicePtr current) {
+    auto showing = showMouthAndEarsConfigDialog(
+        place, std::move(voices),
+        [shown](double speed) -> QCoro::Task<> {
+            shown->speeds.push_back(speed);
+            co_return;
+        },
+        [shown](TtsVoicePtr voice) -> QCoro::Task<> {
+            shown->voices.push_back(voice);
+            co_return;
+        },
+        std::move(current), 0.4);
+    co_await showing;
+    shown->done = true;
+}
+
+} // namespace
+
+TEST(MouthAndEarsConfigDialog, OpensModallyOverTheScreenAndEndsWhenClosed) {
+    Screen screen;
+    const std::vector<TtsVoicePtr> voices{voiceNamed("Anna"), voiceNamed("Petra")};
+    Shown shown;
+    showAndRecord(&shown, screen.place.get(), voices, voices[1]);
+
+    QQuickItem* close = screen.item("closeButton");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([close] { return close->isVisible() && close->opacity() == 1.0; }));
+    QQuickItem* voiceBox = screen.item("voiceBox");
+    ASSERT_NE(voiceBox, nullptr);
+    EXPECT_EQ(voiceBox->property("displayText").toString(), "Petra");
+    QQuickItem* slider = screen.item("speedSlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.4);
+
+    screen.click(slider); // the middle of 0.1 to 1.0
+    EXPECT_EQ(shown.speeds, std::vector<double>{0.55});
+    EXPECT_FALSE(shown.done);
+
+    screen.click(close);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.done; }));
+    EXPECT_TRUE(shown.voices.empty());
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen.item("closeButton"), nullptr); // the dialog is gone
+}
+
+TEST(MouthAndEarsConfigDialog, AClickBesideItClosesItWithoutReachingTheScreen) {
+    Screen screen;
+    Shown shown;
+    showAndRecord(&shown, screen.place.get(), {voiceNamed("Anna")}, nullptr);
+    QQuickItem* close = screen.item("closeButton");
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([close] { return close->isVisible() && close->opacity() == 1.0; }));
+    QTest::mouseClick(&screen.window, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.done; }));
+    EXPECT_EQ(screen.item("screenArea")->property("clicks").toInt(), 0);
+    EXPECT_TRUE(shown.speeds.empty());
+}
+
+TEST(MouthAndEarsConfigDialog, EndsWhenTheScreenGoesAway) {
+    Screen screen;
+    Shown shown;
+    showAndRecord(&shown, screen.place.get(), {voiceNamed("Anna")}, nullptr);
+    ASSERT_NE(screen.item("closeButton"), nullptr);
+    screen.place.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown.done; }));
+}
+
+TEST(MouthAndEarsConfigDialog, NeedsAPlaceMadeByAQmlEngine) {
+    QQuickItem bare;
+    auto showing = showMouthAndEarsConfigDialog(
+        &bare, {}, [](double) -> QCoro::Task<> { co_return; }, [](TtsVoicePtr) -> QCoro::Task<> { co_return; },
+        nullptr, 0.4);
+    EXPECT_THROW(runTask(std::move(showing)), Exception);
+}
