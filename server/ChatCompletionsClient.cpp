@@ -23,6 +23,10 @@ std::size_t collectReply(char* data, std::size_t size, std::size_t count, void* 
     return length;
 }
 
+int abortWhenStopping(void* stopping, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stopping)->load() ? 1 : 0;
+}
+
 Json userContent(const std::string& userPrompt, const std::optional<PictureInput>& picture) {
     if (!picture)
         return userPrompt;
@@ -81,10 +85,15 @@ std::string ChatCompletionsClient::_post(const std::string& body) const {
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, static_cast<long>(_settings.requestTimeout.count()));
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, &abortWhenStopping);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&_stopping));
     const CURLcode result = curl_easy_perform(curl.get());
     curl_slist_free_all(headers);
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        throw GenerationFailure(GenerationFailure::Kind::Interrupted, "the worker is stopping");
     if (result == CURLE_OPERATION_TIMEDOUT) {
         log("event=generator_timeout url=" + url);
         throw GenerationFailure(GenerationFailure::Kind::Unavailable,

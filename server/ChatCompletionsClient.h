@@ -2,6 +2,8 @@
 
 #include "GenerationSettings.h"
 
+#include <atomic>
+
 #include <optional>
 #include <string>
 
@@ -17,11 +19,14 @@ struct PictureInput {
 /// with the API key as a bearer token and the request's own timeout.
 class ChatCompletionsClient {
 public:
-    explicit ChatCompletionsClient(GenerationSettings settings) : _settings(std::move(settings)) {}
+    /// A request under way is abandoned once `stopping` is set.
+    ChatCompletionsClient(GenerationSettings settings, const std::atomic<bool>& stopping)
+        : _settings(std::move(settings)), _stopping(stopping) {}
 
     /// The assistant's reply text. Throws GenerationFailure: Unavailable when the
     /// API cannot be reached, answers a failing status or runs out of time;
-    /// UnusableReply when the reply is not a chat completion with text.
+    /// UnusableReply when the reply is not a chat completion with text;
+    /// Interrupted when stopping.
     std::string complete(const std::string& systemPrompt, const std::string& userPrompt,
                          const std::optional<PictureInput>& picture) const;
 
@@ -29,6 +34,7 @@ private:
     std::string _post(const std::string& body) const;
 
     GenerationSettings _settings;
+    const std::atomic<bool>& _stopping;
 };
 
 } // namespace orvalo

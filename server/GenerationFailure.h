@@ -13,6 +13,8 @@ public:
         UnusableReply,
         /// The generator could not be reached, refused or timed out.
         Unavailable,
+        /// The worker is stopping; the job goes back to the queue.
+        Interrupted,
     };
 
     GenerationFailure(Kind kind, const std::string& message) : Exception(message), _kind(kind) {}

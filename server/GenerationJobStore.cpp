@@ -246,6 +246,14 @@ GenerationJobStore::FinishOutcome GenerationJobStore::fail(const ClaimedJob& job
     });
 }
 
+void GenerationJobStore::release(const ClaimedJob& job) {
+    _database.write([&](soci::session& session) {
+        session << "UPDATE generation_jobs SET lease_expires_at = 0, attempts = attempts - 1, claim_token = NULL"
+                   " WHERE id = :id AND claim_token = :token AND status = 'Processing'",
+            soci::use(job.id), soci::use(job.claimToken);
+    });
+}
+
 void GenerationJobStore::purgePrepared(std::int64_t olderThanMs) {
     const long long before = olderThanMs;
     _database.write([&](soci::session& session) {

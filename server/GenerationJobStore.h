@@ -68,6 +68,8 @@ public:
     /// Stores the lesson as the owner's and completes the job.
     FinishOutcome complete(const ClaimedJob& job, Lesson& lesson, const std::string& now);
     FinishOutcome fail(const ClaimedJob& job, const std::string& errorMessage, const std::string& now);
+    /// Gives a job back to the queue at once, its claim not counted as a try.
+    void release(const ClaimedJob& job);
     /// Drops Prepared jobs never started since `olderThanMs`.
     void purgePrepared(std::int64_t olderThanMs);
 

@@ -46,7 +46,7 @@ void GenerationWorker::_run(const GenerationJobStore::ClaimedJob& job) {
         failure = "The picture for this lesson did not arrive. Please try again.";
     if (failure.empty()) {
         try {
-            const ChatCompletionsClient client(_settings);
+            const ChatCompletionsClient client(_settings, _stopping);
             LessonPtr lesson = LessonGenerator(client).generate(job.request, job.picture);
             const auto outcome = _jobs.complete(job, *lesson, time_format::isoUtc(_clock.now()));
             log("event=generation_finished job=" + job.id + " outcome=" +
@@ -55,6 +55,11 @@ void GenerationWorker::_run(const GenerationJobStore::ClaimedJob& job) {
                                                                                      : "superseded"));
             return;
         } catch (const GenerationFailure& generationFailure) {
+            if (generationFailure.kind() == GenerationFailure::Kind::Interrupted) {
+                _jobs.release(job);
+                log("event=generation_interrupted job=" + job.id);
+                return;
+            }
             failure = generationFailure.message();
         }
     }

@@ -4,6 +4,7 @@
 #include "GenerationJobStore.h"
 #include "GenerationSettings.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,7 @@ public:
 
     /// Runs jobs on a thread of its own until stop().
     void start();
+    /// Abandons a request under way (its job goes back to the queue) and ends the thread.
     void stop();
     /// Looks for a job now instead of at the next poll.
     void wake();
@@ -54,7 +56,7 @@ private:
     Timing _timing;
     std::mutex _mutex;
     std::condition_variable _wakeUp;
-    bool _stopping = false;
+    std::atomic<bool> _stopping{false};
     bool _woken = false;
     std::thread _thread;
 };

@@ -17,6 +17,8 @@ LessonPtr LessonGenerator::generate(const GenerateLessonRequest& request,
             const std::string reply = _client.complete(systemText, userText, picture);
             return GeneratedLessonCheck::lessonFrom(reply, request);
         } catch (const GenerationFailure& failure) {
+            if (failure.kind() == GenerationFailure::Kind::Interrupted)
+                throw;
             if (failure.kind() != GenerationFailure::Kind::UnusableReply)
                 throw GenerationFailure(failure.kind(),
                                         "Lesson generation failed: " + failure.message() + ". Please try again later.");

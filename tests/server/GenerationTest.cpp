@@ -5,6 +5,7 @@
 #include "LessonModel/GenerateLessonStatus.h"
 #include "UploadedImage.h"
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -408,4 +409,34 @@ TEST_P(Generation, TheServersOwnWorkerRunsTheWholeExchange) {
     EXPECT_EQ(result->status, "Completed");
     ASSERT_TRUE(result->lesson);
     EXPECT_EQ(result->lesson->title, "Generated");
+}
+
+TEST_P(Generation, AStoppedWorkerGivesItsJobBackAtOnce) {
+    std::atomic<bool> answered{false};
+    std::atomic<bool> released{false};
+    script = [&](const Json& request, int call) {
+        // The first request hangs until the test lets it go.
+        for (int waited = 0; call == 1 && !released && waited < 300; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        answered = call == 1 || answered;
+        return goodLesson(request, call);
+    };
+    const TestUser user = harness().signedInUser("gen-stop@example.com");
+    ASSERT_EQ(start(user, generateRequest(prepared(user))).status, 200);
+    GenerationWorker stopping(harness().server().generationJobs(), config().generation, harness().clock(),
+                              ServerHarness::generationTiming());
+    stopping.start();
+    ASSERT_TRUE(model.waitForCalls(1, std::chrono::seconds(30)));
+    stopping.stop();
+    EXPECT_FALSE(answered) << "stop() waited for the model";
+    released = true;
+
+    EXPECT_EQ(status(user)->status, "Processing");
+    // Back in the queue without waiting for a lease, and not counted as a try.
+    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           harness().clock().now().time_since_epoch())
+                           .count();
+    const auto retaken = harness().server().generationJobs().claim(nowMs, 60, 0);
+    ASSERT_TRUE(retaken);
+    EXPECT_EQ(retaken->attempts, 1);
 }
