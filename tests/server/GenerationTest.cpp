@@ -1,13 +1,12 @@
 #include "support/BackendTest.h"
 #include "support/FakeChatModel.h"
+#include "support/ImageFixtures.h"
 
 #include "LessonModel/GenerateLessonPrepareResponse.h"
 #include "LessonModel/GenerateLessonStatus.h"
 #include "UploadedImage.h"
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace orvalo;
@@ -17,13 +16,6 @@ namespace {
 
 constexpr const char* kApiKey = "sk-test-key";
 constexpr const char* kModel = "test-model";
-
-std::string imageFixture(const char* name) {
-    std::ifstream file(std::string(ORVALO_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 Json generateRequest(const std::string& generateId, const std::string& topic = "Buying fruit at a market",
                      int questions = 3, int answers = 2) {

@@ -2,24 +2,15 @@
 #include "GenerationFailure.h"
 #include "UploadedImage.h"
 #include "support/FakeChatModel.h"
+#include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
-
-#include <fstream>
-#include <sstream>
 
 using namespace orvalo;
 using namespace orvalo::test;
 
 namespace {
-
-std::string imageFixture(const char* name) {
-    std::ifstream file(std::string(ORVALO_SOURCE_DIR) + "/tests/fixtures/images/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 std::string bigEndian(std::uint32_t value) {
     return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
