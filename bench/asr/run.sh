@@ -2,7 +2,8 @@
 # Recognition costs with base-sized models of random weights (made here, never
 # committed): one that decodes to the library's length cap (36 tokens for 6 s)
 # and one whose decoder ends at once, to split the encoder's cost from the cost
-# per token. Prints medians and the ratios the targets are about.
+# per token; then the UI-thread stalls while the speech controller listens.
+# Prints medians and the ratios the targets are about.
 #   bench/asr/run.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -21,12 +22,15 @@ out="$build/bench-asr"
 mkdir -p "$out"
 run base 'BM_EngineRecognize|BM_WorkerRecognize|BM_EngineLoad|BM_CreateAsr|BM_EventLoopStall' "$out/base.json"
 run base-eot 'BM_EngineRecognize' "$out/eot.json"
-/usr/bin/python3 - "$out/base.json" "$out/eot.json" <<'PY'
-import json, sys
+ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/listening_bench" --benchmark_repetitions=3 \
+    --benchmark_out="$out/listening.json" --benchmark_out_format=json >/dev/null 2>&1
+/usr/bin/python3 - "$out/base.json" "$out/eot.json" "$out/listening.json" <<'PY'
+import json, statistics, sys
 def medians(path):
     runs = json.load(open(path))["benchmarks"]
     return {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
 base, eot = medians(sys.argv[1]), medians(sys.argv[2])
+listening = [r for r in json.load(open(sys.argv[3]))["benchmarks"] if r.get("run_type") == "iteration"]
 ms = lambda r: r["real_time"]
 tokens = 36  # 6 s of audio: the library stops greedy decoding at 6 tokens per second
 encoder = ms(eot["BM_EngineRecognize"])
@@ -36,5 +40,8 @@ print(f"cost per decoded token: {per_token:.1f} ms")
 print(f"expected time for an 8-token answer: {encoder + 8 * per_token:.0f} ms")
 print(f"worker / direct engine: {ms(base['BM_WorkerRecognize']) / ms(base['BM_EngineRecognize']):.3f} (target <= 1.05)")
 print(f"longest event-loop stall during a recognition: {base['BM_EventLoopStall']['longest_stall_ms']:.2f} ms (target <= 5)")
+print(f"UI-thread stall while listening ({len(listening)} runs of 8 s): "
+      f"max {max(r['max_stall_ms'] for r in listening):.2f} ms (worst run, target <= 5), "
+      f"p99 {statistics.median(r['p99_stall_ms'] for r in listening):.2f} ms (median run)")
 print(f"createAsr (model folder, warm) / engine load: {ms(base['BM_CreateAsr']) / ms(base['BM_EngineLoad']):.3f} (target <= 1.1)")
 PY
