@@ -4,6 +4,7 @@
 #include "LessonModel/JsonText.h"
 #include "Support/DetachedTask.h"
 #include "Support/Exception.h"
+#include "Support/LargeBufferReuse.h"
 #include "Support/Log.h"
 #include "WavHelpers/WavHelpers.h"
 
@@ -58,6 +59,7 @@ QCoro::Task<> MouthAndEars::initialize() {
     if (prefs)
         throw Exception("The speech controller is initialised already");
     prefs = _services.openPreferences();
+    keepLargeBuffersForReuse();
     co_await _initTTS();
     co_await _initRecorder();
     _asr = co_await _services.createAsr(_learningLang);

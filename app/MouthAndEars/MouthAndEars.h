@@ -53,6 +53,8 @@ public:
     TtsVoicePtr ttsVoice;
 
     /// Throws orvalo::Exception when synthesis, recording or recognition cannot be set up.
+    /// Also makes the process reuse large buffers (keepLargeBuffersForReuse), so
+    /// that preparing each recognition does not stall the UI thread.
     QCoro::Task<> initialize();
     QCoro::Task<> speak(std::string text, std::function<void()> onCompletion = {});
     QCoro::Task<> stopSpeaking();

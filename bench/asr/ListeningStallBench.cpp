@@ -2,7 +2,9 @@
 // delivers 100 ms PCM chunks on the UI thread, the controller recognises its
 // window in the real orvalo-asr-worker with the model in ORVALO_BENCH_MODEL_DIR
 // (default: the tiny test model), and a 1 ms timer measures how late the event
-// loop runs it. Counters: max and p99 stall in ms (lateness beyond the period).
+// loop runs it. Counters: max and p99 stall in ms (lateness beyond the period),
+// and the longest time the controller took over one chunk. BM_IdleStall is the
+// same measurement with nothing to do: what the machine itself adds.
 
 #include "MouthAndEars/MouthAndEars.h"
 #include "OvASR/OvASRBuilder.h"
@@ -92,13 +94,21 @@ public:
     void onStateChanged(std::function<void(const std::string&)>) override {}
     void onAmplitude(std::chrono::milliseconds, std::function<void(double)>) override {}
 
+    /// The longest time the listener took over one chunk.
+    double longestChunkMs() const { return _longestChunkMs; }
+
 private:
     void _deliverChunk() {
         const qsizetype chunkBytes = kChunkSamples * 2;
-        _listener.onChunk(_pcm.mid(_offsetBytes, chunkBytes));
+        const QByteArray chunk = _pcm.mid(_offsetBytes, chunkBytes);
         _offsetBytes = (_offsetBytes + chunkBytes) % _pcm.size();
+        QElapsedTimer handling;
+        handling.start();
+        _listener.onChunk(chunk);
+        _longestChunkMs = std::max(_longestChunkMs, handling.nsecsElapsed() / 1.0e6);
     }
 
+    double _longestChunkMs = 0.0;
     QByteArray _pcm;
     qsizetype _offsetBytes = 0;
     QTimer _timer;
@@ -144,11 +154,28 @@ QString modelDir() {
     return configured.isEmpty() ? test::tinyModelDir() : configured;
 }
 
+void reportStalls(benchmark::State& state, const StallMeter& meter) {
+    state.counters["max_stall_ms"] = meter.maxMs();
+    state.counters["p99_stall_ms"] = meter.percentileMs(0.99);
+    state.counters["ticks"] = double(meter.ticks());
+}
+
+void BM_IdleStall(benchmark::State& state) {
+    StallMeter meter;
+    for (auto _ : state) {
+        meter.start();
+        runTask(QCoro::sleepFor(kListening));
+        meter.stop();
+    }
+    reportStalls(state, meter);
+}
+
 void BM_ListeningStall(benchmark::State& state) {
     qputenv("ORVALO_MODEL_DIR", modelDir().toUtf8());
     int recognitions = 0;
+    const auto recorder = std::make_shared<VowelRecorder>();
     MouthAndEarsServices services{std::make_shared<SilentSynthesizer>(),
-                                  std::make_shared<VowelRecorder>(),
+                                  recorder,
                                   [] { return std::make_shared<MemoryPreferences>(); },
                                   std::make_shared<TemporaryFolders>(),
                                   &OvASRBuilder::createAsr,
@@ -165,12 +192,12 @@ void BM_ListeningStall(benchmark::State& state) {
         runTask(mouth->stopListening());
     }
     mouth->dispose();
-    state.counters["max_stall_ms"] = meter.maxMs();
-    state.counters["p99_stall_ms"] = meter.percentileMs(0.99);
-    state.counters["ticks"] = double(meter.ticks());
+    reportStalls(state, meter);
     state.counters["recognitions"] = recognitions;
+    state.counters["max_chunk_ms"] = recorder->longestChunkMs();
 }
 
+BENCHMARK(BM_IdleStall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListeningStall)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

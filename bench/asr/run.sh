@@ -30,7 +30,9 @@ def medians(path):
     runs = json.load(open(path))["benchmarks"]
     return {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
 base, eot = medians(sys.argv[1]), medians(sys.argv[2])
-listening = [r for r in json.load(open(sys.argv[3]))["benchmarks"] if r.get("run_type") == "iteration"]
+runs = [r for r in json.load(open(sys.argv[3]))["benchmarks"] if r.get("run_type") == "iteration"]
+listening = [r for r in runs if r["run_name"].startswith("BM_ListeningStall")]
+idle = [r for r in runs if r["run_name"].startswith("BM_IdleStall")]
 ms = lambda r: r["real_time"]
 tokens = 36  # 6 s of audio: the library stops greedy decoding at 6 tokens per second
 encoder = ms(eot["BM_EngineRecognize"])
@@ -42,6 +44,8 @@ print(f"worker / direct engine: {ms(base['BM_WorkerRecognize']) / ms(base['BM_En
 print(f"longest event-loop stall during a recognition: {base['BM_EventLoopStall']['longest_stall_ms']:.2f} ms (target <= 5)")
 print(f"UI-thread stall while listening ({len(listening)} runs of 8 s): "
       f"max {max(r['max_stall_ms'] for r in listening):.2f} ms (worst run, target <= 5), "
-      f"p99 {statistics.median(r['p99_stall_ms'] for r in listening):.2f} ms (median run)")
+      f"p99 {statistics.median(r['p99_stall_ms'] for r in listening):.2f} ms (median run); "
+      f"longest chunk handled by the controller {max(r['max_chunk_ms'] for r in listening):.2f} ms; "
+      f"idle event loop on this machine: max {max(r['max_stall_ms'] for r in idle):.2f} ms")
 print(f"createAsr (model folder, warm) / engine load: {ms(base['BM_CreateAsr']) / ms(base['BM_EngineLoad']):.3f} (target <= 1.1)")
 PY
