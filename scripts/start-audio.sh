@@ -24,7 +24,15 @@ pactl info >/dev/null 2>&1 || { echo "start-audio: PulseAudio did not start" >&2
 pactl set-default-sink orvalo_null
 pactl set-default-source orvalo_mic
 
-pidof speech-dispatcher >/dev/null || speech-dispatcher -d -t 0 >/dev/null 2>&1
-for _ in $(seq 50); do timeout 5 spd-say -w " " >/dev/null 2>&1 && break; sleep 0.2; done
-timeout 5 spd-say -w " " >/dev/null 2>&1 || { echo "start-audio: speech-dispatcher does not speak" >&2; exit 1; }
+speaks() { timeout 5 spd-say -w " " >/dev/null 2>&1; }
+start_dispatcher() {
+    speech-dispatcher -d -t 0 >/dev/null 2>&1 || true
+    for _ in $(seq 50); do speaks && return 0; sleep 0.2; done
+    return 1
+}
+# A dispatcher left from an earlier PulseAudio daemon cannot speak: start a fresh one.
+if ! { pidof speech-dispatcher >/dev/null && speaks; }; then
+    pkill -f '^speech-dispatcher' 2>/dev/null || true
+    start_dispatcher || { echo "start-audio: speech-dispatcher does not speak" >&2; exit 1; }
+fi
 echo "start-audio: PulseAudio (orvalo_null, orvalo_mic) and speech-dispatcher are running"

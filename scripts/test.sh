@@ -8,11 +8,11 @@ fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 "$root/scripts/build.sh"
 # The server tests run against a real PostgreSQL too; failing to start it fails the run.
 pg_dir="$root/build/postgres"
+trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"; "$root/scripts/start-audio.sh" --stop' EXIT
 pg_export="$("$root/scripts/start-postgres.sh" "$pg_dir")"
 eval "$pg_export"
 # The speech tests use the real synthesiser and recorder on a virtual sound card.
 "$root/scripts/start-audio.sh"
-trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"; "$root/scripts/start-audio.sh" --stop' EXIT
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600
 "$root/scripts/start-postgres.sh" --stop "$pg_dir"
 "$root/scripts/start-audio.sh" --stop
