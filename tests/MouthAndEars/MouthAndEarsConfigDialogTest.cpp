@@ -1,6 +1,7 @@
 #include "MouthAndEars/MouthAndEarsConfigDialog.h"
 #include "Support/Exception.h"
 #include "support/RunTask.h"
+#include "support/TestVoices.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,16 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace orvalo;
+using orvalo::test::voiceNamed;
 using orvalo::test::runTask;
 
 namespace {
-
-TtsVoicePtr voiceNamed(const std::string& name) {
-    auto voice = std::make_shared<TtsVoice>();
-    voice->name = name;
-    voice->locale = "de-DE";
-    return voice;
-}
 
 QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
     if (root->objectName() == objectName)

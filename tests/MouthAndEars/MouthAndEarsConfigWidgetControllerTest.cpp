@@ -1,5 +1,6 @@
 #include "MouthAndEars/MouthAndEarsConfigWidgetController.h"
 #include "Support/Exception.h"
+#include "support/TestVoices.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>
@@ -9,16 +10,10 @@
 #include <cmath>
 
 using namespace orvalo;
+using orvalo::test::voiceNamed;
 using namespace std::chrono_literals;
 
 namespace {
-
-TtsVoicePtr voiceNamed(const std::string& name) {
-    auto voice = std::make_shared<TtsVoice>();
-    voice->name = name;
-    voice->locale = "en-US";
-    return voice;
-}
 
 /// Actions that record what they were given and then never complete, like a
 /// synthesiser that does not answer.

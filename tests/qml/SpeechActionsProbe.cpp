@@ -1,5 +1,7 @@
 #include "SpeechActionsProbe.h"
 
+#include "support/TestVoices.h"
+
 #include <QCoro/QCoroTimer>
 #include <QJSEngine>
 
@@ -15,12 +17,8 @@ MouthAndEarsConfigWidgetController* SpeechActionsProbe::makeController(const QSt
     _speeds.clear();
     _voices.clear();
     std::vector<TtsVoicePtr> voices;
-    for (const QString& name : voiceNames) {
-        auto voice = std::make_shared<TtsVoice>();
-        voice->name = name.toStdString();
-        voice->locale = "fr-FR";
-        voices.push_back(std::move(voice));
-    }
+    for (const QString& name : voiceNames)
+        voices.push_back(test::voiceNamed(name.toStdString(), "fr-FR"));
     const TtsVoicePtr current = currentVoice < 0 ? nullptr : voices.at(std::size_t(currentVoice));
     auto* controller = new MouthAndEarsConfigWidgetController(
         voices,
