@@ -2,8 +2,6 @@
 
 #include <restinio/uri_helpers.hpp>
 
-#include <strings.h>
-
 namespace orvalo {
 
 std::optional<std::string> ApiRequest::queryValue(const char* name) const {
@@ -17,13 +15,6 @@ std::optional<std::string> ApiRequest::queryValue(const char* name) const {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-std::optional<std::string> ApiRequest::headerValue(std::string_view name) const {
-    for (const auto& [headerName, value] : http.headers)
-        if (headerName.size() == name.size() && ::strncasecmp(headerName.data(), name.data(), name.size()) == 0)
-            return value;
-    return std::nullopt;
 }
 
 } // namespace orvalo

@@ -15,8 +15,6 @@ struct ApiRequest {
 
     /// A decoded query parameter; nothing when absent or the query is malformed.
     std::optional<std::string> queryValue(const char* name) const;
-    /// The first header of that name (compared case-insensitively).
-    std::optional<std::string> headerValue(std::string_view name) const;
 };
 
 } // namespace orvalo

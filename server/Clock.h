@@ -14,6 +14,11 @@ public:
     std::int64_t nowSeconds() const {
         return std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
     }
+    std::int64_t nowMilliseconds() const { return millisecondsOf(now()); }
+
+    static std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    }
 };
 
 class SystemClock : public Clock {

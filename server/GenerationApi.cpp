@@ -9,18 +9,12 @@
 #include "crypto_utils.h"
 #include "time_format.h"
 
-#include <sodium.h>
-
 namespace orvalo {
 namespace {
 
 // The form sends at most one picture, and one is what the generator looks at.
 constexpr std::size_t kMaxPictures = 1;
 constexpr std::size_t kMinTopicLength = 5;
-
-std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-}
 
 std::size_t utf16Length(const std::string& utf8) {
     std::size_t units = 0;
@@ -58,21 +52,12 @@ bool isHostText(const std::string& host) {
                                                    "0123456789.-:[]") == std::string::npos;
 }
 
-std::string base64Of(const std::string& bytes) {
-    constexpr int variant = sodium_base64_VARIANT_ORIGINAL;
-    std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      variant);
-    text.pop_back(); // the terminating NUL
-    return text;
-}
-
 } // namespace
 
 std::string GenerationApi::_uploadAddress(const ApiRequest& request, const std::string& token) const {
     std::string base = _settings.publicUrl;
     if (base.empty()) {
-        const std::string host = request.headerValue("host").value_or("");
+        const std::string host = request.http.headerValue("host");
         if (!isHostText(host))
             throw Exception("the request has no usable Host header");
         base = "http://" + host;
@@ -101,7 +86,7 @@ ApiResponse GenerationApi::prepare(const UserRecord& user, const ApiRequest& req
         }
     }
     const auto now = _clock.now();
-    const auto id = _jobs.prepare(user.id, slots, millisecondsOf(now), _clock.nowSeconds() + kUploadLifetimeSeconds,
+    const auto id = _jobs.prepare(user.id, slots, Clock::millisecondsOf(now), _clock.nowSeconds() + kUploadLifetimeSeconds,
                                   time_format::isoUtc(now));
     if (!id)
         return ApiResponse::message(403, GenerationJobStore::kNoGenerationsLeft);
@@ -117,7 +102,7 @@ ApiResponse GenerationApi::upload(const ApiRequest& request) {
     const auto contentType = UploadedImage::contentTypeOf(request.http.body);
     if (!contentType)
         return ApiResponse::message(415, "Only PNG or JPEG pictures up to 4000000 bytes are accepted.");
-    if (!_jobs.storeUpload(SignatureV4::sha256Hex(*token), *contentType, base64Of(request.http.body),
+    if (!_jobs.storeUpload(SignatureV4::sha256Hex(*token), *contentType, crypto_utils::base64Encode(request.http.body),
                            _clock.nowSeconds()))
         return ApiResponse::message(403, "This upload address is unknown, already used or expired.");
     log("event=generation_picture_stored type=" + *contentType + " bytes=" + std::to_string(request.http.body.size()));
@@ -132,7 +117,7 @@ ApiResponse GenerationApi::start(const UserRecord& user, const ApiRequest& reque
     if (const std::string problems = problemsOf(*generateRequest); !problems.empty())
         return ApiResponse::message(400, "Invalid generate request: " + problems + ".");
     const auto now = _clock.now();
-    switch (_jobs.start(user.id, *generateRequest, millisecondsOf(now), time_format::isoUtc(now))) {
+    switch (_jobs.start(user.id, *generateRequest, Clock::millisecondsOf(now), time_format::isoUtc(now))) {
     case GenerationJobStore::StartOutcome::Started:
         break;
     case GenerationJobStore::StartOutcome::NotFound:

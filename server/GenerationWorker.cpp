@@ -11,10 +11,6 @@ namespace {
 // Prepared jobs nobody started within this time are dropped with their pictures.
 constexpr std::int64_t kPreparedLifetimeMs = 60 * 60 * 1000;
 
-std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-}
-
 } // namespace
 
 GenerationWorker::GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const Clock& clock,
@@ -26,7 +22,7 @@ GenerationWorker::~GenerationWorker() { stop(); }
 std::int64_t GenerationWorker::leaseSeconds() const { return 2 * _settings.requestTimeout.count() + 60; }
 
 bool GenerationWorker::runOnce() {
-    const std::int64_t nowMs = millisecondsOf(_clock.now());
+    const std::int64_t nowMs = _clock.nowMilliseconds();
     _jobs.purgePrepared(nowMs - kPreparedLifetimeMs);
     const auto job = _jobs.claim(nowMs, leaseSeconds(), _timing.pictureWait.count());
     if (!job)

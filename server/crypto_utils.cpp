@@ -14,6 +14,15 @@ void ensureSodium() {
         throw Exception("libsodium failed to initialise");
 }
 
+std::string base64With(std::string_view bytes, int variant) {
+    ensureSodium();
+    std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), variant);
+    text.resize(text.size() - 1); // the terminating NUL
+    return text;
+}
+
 } // namespace
 
 std::string randomBytes(std::size_t count) {
@@ -24,14 +33,10 @@ std::string randomBytes(std::size_t count) {
 }
 
 std::string base64UrlEncode(std::string_view bytes) {
-    ensureSodium();
-    constexpr int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-    std::string text(sodium_base64_encoded_len(bytes.size(), variant), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), variant);
-    text.resize(text.size() - 1); // the terminating NUL
-    return text;
+    return base64With(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
 }
+
+std::string base64Encode(std::string_view bytes) { return base64With(bytes, sodium_base64_VARIANT_ORIGINAL); }
 
 std::optional<std::string> base64UrlDecode(std::string_view text) {
     ensureSodium();

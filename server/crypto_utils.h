@@ -12,6 +12,8 @@ namespace orvalo::crypto_utils {
 std::string randomBytes(std::size_t count);
 /// URL-safe base64 without padding.
 std::string base64UrlEncode(std::string_view bytes);
+/// Standard base64 with padding, as data URLs carry it.
+std::string base64Encode(std::string_view bytes);
 /// Nothing when `text` is not URL-safe base64 without padding.
 std::optional<std::string> base64UrlDecode(std::string_view text);
 /// Compares in time independent of where the texts differ.

@@ -353,9 +353,7 @@ TEST_P(Generation, AJobWhoseWorkerDiedIsTakenAgainAfterItsLeaseAndGivenUpAfterTh
     const TestUser user = harness().signedInUser("gen-lease@example.com");
     ASSERT_EQ(start(user, generateRequest(prepared(user))).status, 200);
     GenerationJobStore& jobs = harness().server().generationJobs();
-    const auto nowMs = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(harness().clock().now().time_since_epoch()).count();
-    };
+    const auto nowMs = [&] { return harness().clock().nowMilliseconds(); };
     const std::int64_t lease = harness().worker().leaseSeconds();
     // Three workers take the job in turn and die holding it.
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -425,10 +423,7 @@ TEST_P(Generation, AStoppedWorkerGivesItsJobBackAtOnce) {
 
     EXPECT_EQ(status(user)->status, "Processing");
     // Back in the queue without waiting for a lease, and not counted as a try.
-    const auto nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           harness().clock().now().time_since_epoch())
-                           .count();
-    const auto retaken = harness().server().generationJobs().claim(nowMs, 60, 0);
+    const auto retaken = harness().server().generationJobs().claim(harness().clock().nowMilliseconds(), 60, 0);
     ASSERT_TRUE(retaken);
     EXPECT_EQ(retaken->attempts, 1);
 }

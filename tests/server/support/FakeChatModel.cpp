@@ -12,7 +12,7 @@ FakeChatModel::FakeChatModel(Script script)
         {
             const std::lock_guard<std::mutex> lock(_mutex);
             _requests.push_back(body);
-            _authorizations.push_back(request.headerValue("authorization").value_or(""));
+            _authorizations.push_back(request.http.headerValue("authorization"));
             call = static_cast<int>(_requests.size());
         }
         _arrived.notify_all();
