@@ -1,5 +1,6 @@
 #include "support/BackendTest.h"
 #include "support/FakeChatModel.h"
+#include "support/GenerateRequests.h"
 #include "support/ImageFixtures.h"
 
 #include "LessonModel/GenerateLessonPrepareResponse.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr const char* kApiKey = "sk-test-key";
 constexpr const char* kModel = "test-model";
-
-Json generateRequest(const std::string& generateId, const std::string& topic = "Buying fruit at a market",
-                     int questions = 3, int answers = 2) {
-    return Json{{"generateId", generateId}, {"learningLang", "es"}, {"knownLang", "en"},
-                {"grammar", "polite requests"}, {"vocabulary", "fruit, prices"}, {"idioms", ""},
-                {"topic", topic}, {"numQuestions", questions}, {"numAnswers", answers}};
-}
 
 // What the fake model answers, chosen per test.
 ApiResponse goodLesson(const Json&, int) { return FakeChatModel::completion(FakeChatModel::lessonText("es", "en", 3, 2)); }

@@ -1,4 +1,5 @@
 #include "support/FakeChatModel.h"
+#include "support/GenerateRequests.h"
 #include "support/ServerHarness.h"
 
 #include "LessonModel/GenerateLessonStatus.h"
@@ -21,11 +22,6 @@ using namespace orvalo::test;
 namespace {
 
 constexpr const char* kModel = "test-model";
-
-Json generateRequest(const std::string& generateId, const std::string& topic) {
-    return Json{{"generateId", generateId}, {"learningLang", "es"}, {"knownLang", "en"}, {"grammar", ""},
-                {"vocabulary", ""}, {"idioms", ""}, {"topic", topic}, {"numQuestions", 3}, {"numAnswers", 2}};
-}
 
 std::string startedJob(ServerHarness& harness, const TestUser& user, const std::string& topic) {
     const HttpResult prepared =
