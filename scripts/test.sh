@@ -8,14 +8,15 @@ fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 "$root/scripts/build.sh"
 # The server tests run against a real PostgreSQL too; failing to start it fails the run.
 pg_dir="$root/build/postgres"
-trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"; "$root/scripts/start-audio.sh" --stop' EXIT
+audio_dir="$root/build/audio"
+trap '"$root/scripts/start-postgres.sh" --stop "$pg_dir"; "$root/scripts/start-audio.sh" --stop "$audio_dir"' EXIT
 pg_export="$("$root/scripts/start-postgres.sh" "$pg_dir")"
 eval "$pg_export"
-# The speech tests use the real synthesiser and recorder on a virtual sound card.
-"$root/scripts/start-audio.sh"
+# The speech tests use the real synthesiser and recorder on a private virtual sound card.
+eval "$("$root/scripts/start-audio.sh" "$audio_dir")"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600
 "$root/scripts/start-postgres.sh" --stop "$pg_dir"
-"$root/scripts/start-audio.sh" --stop
+"$root/scripts/start-audio.sh" --stop "$audio_dir"
 trap - EXIT
 
 echo "test: fuzzing the lesson decoder for ${fuzz_seconds}s"
