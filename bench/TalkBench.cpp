@@ -1,6 +1,6 @@
 #include "TalkStateMachine/TalkFakes.h"
 #include "TalkStateMachine/TalkStateMachine.h"
-#include "crudl/SignatureV4.h"
+#include "Signing/SignatureV4.h"
 
 
 #include <benchmark/benchmark.h>

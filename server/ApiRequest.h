@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crudl/SignatureV4.h"
+#include "Signing/SignatureV4.h"
 
 #include <optional>
 #include <string>

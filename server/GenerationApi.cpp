@@ -5,6 +5,7 @@
 #include "LessonModel/GenerateLessonPrepareRequest.h"
 #include "LessonModel/GenerateLessonPrepareResponse.h"
 #include "Support/Log.h"
+#include "Support/digest_utils.h"
 #include "UploadedImage.h"
 #include "crypto_utils.h"
 #include "time_format.h"
@@ -78,7 +79,7 @@ ApiResponse GenerationApi::prepare(const UserRecord& user, const ApiRequest& req
     std::vector<GenerationJobStore::UploadSlot> slots;
     for (const std::string& fileName : prepareRequest->filesToUpload) {
         const std::string token = crypto_utils::base64UrlEncode(crypto_utils::randomBytes(32));
-        slots.push_back({fileName, SignatureV4::sha256Hex(token)});
+        slots.push_back({fileName, digest_utils::sha256Hex(token)});
         try {
             response.uploadUrls.push_back(_uploadAddress(request, token));
         } catch (const Exception& problem) {
@@ -86,7 +87,7 @@ ApiResponse GenerationApi::prepare(const UserRecord& user, const ApiRequest& req
         }
     }
     const auto now = _clock.now();
-    const auto id = _jobs.prepare(user.id, slots, Clock::millisecondsOf(now), _clock.nowSeconds() + kUploadLifetimeSeconds,
+    const auto id = _jobs.prepare(user.id, slots, ServerClock::millisecondsOf(now), _clock.nowSeconds() + kUploadLifetimeSeconds,
                                   time_format::isoUtc(now));
     if (!id)
         return ApiResponse::message(403, GenerationJobStore::kNoGenerationsLeft);
@@ -102,7 +103,7 @@ ApiResponse GenerationApi::upload(const ApiRequest& request) {
     const auto contentType = UploadedImage::contentTypeOf(request.http.body);
     if (!contentType)
         return ApiResponse::message(415, "Only PNG or JPEG pictures up to 4000000 bytes are accepted.");
-    if (!_jobs.storeUpload(SignatureV4::sha256Hex(*token), *contentType, crypto_utils::base64Encode(request.http.body),
+    if (!_jobs.storeUpload(digest_utils::sha256Hex(*token), *contentType, crypto_utils::base64Encode(request.http.body),
                            _clock.nowSeconds()))
         return ApiResponse::message(403, "This upload address is unknown, already used or expired.");
     log("event=generation_picture_stored type=" + *contentType + " bytes=" + std::to_string(request.http.body.size()));
@@ -117,7 +118,7 @@ ApiResponse GenerationApi::start(const UserRecord& user, const ApiRequest& reque
     if (const std::string problems = problemsOf(*generateRequest); !problems.empty())
         return ApiResponse::message(400, "Invalid generate request: " + problems + ".");
     const auto now = _clock.now();
-    switch (_jobs.start(user.id, *generateRequest, Clock::millisecondsOf(now), time_format::isoUtc(now))) {
+    switch (_jobs.start(user.id, *generateRequest, ServerClock::millisecondsOf(now), time_format::isoUtc(now))) {
     case GenerationJobStore::StartOutcome::Started:
         break;
     case GenerationJobStore::StartOutcome::NotFound:

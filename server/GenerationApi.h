@@ -2,7 +2,7 @@
 
 #include "ApiRequest.h"
 #include "ApiResponse.h"
-#include "Clock.h"
+#include "ServerClock.h"
 #include "GenerationJobStore.h"
 #include "UserRecord.h"
 
@@ -26,7 +26,7 @@ public:
         std::string stagePath;
     };
 
-    GenerationApi(GenerationJobStore& jobs, const Clock& clock, Settings settings, std::function<void()> jobQueued)
+    GenerationApi(GenerationJobStore& jobs, const ServerClock& clock, Settings settings, std::function<void()> jobQueued)
         : _jobs(jobs), _clock(clock), _settings(std::move(settings)), _jobQueued(std::move(jobQueued)) {}
 
     ApiResponse prepare(const UserRecord& user, const ApiRequest& request);
@@ -38,7 +38,7 @@ private:
     std::string _uploadAddress(const ApiRequest& request, const std::string& token) const;
 
     GenerationJobStore& _jobs;
-    const Clock& _clock;
+    const ServerClock& _clock;
     Settings _settings;
     std::function<void()> _jobQueued;
 };

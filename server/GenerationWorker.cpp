@@ -13,7 +13,7 @@ constexpr std::int64_t kPreparedLifetimeMs = 60 * 60 * 1000;
 
 } // namespace
 
-GenerationWorker::GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const Clock& clock,
+GenerationWorker::GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const ServerClock& clock,
                                    Timing timing)
     : _jobs(jobs), _settings(std::move(settings)), _clock(clock), _timing(timing) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 #include "GenerationJobStore.h"
 #include "GenerationSettings.h"
 
@@ -27,8 +27,8 @@ public:
 
     static constexpr const char* kNotConfigured = "Lesson generation is not configured on this server.";
 
-    GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const Clock& clock, Timing timing);
-    GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const Clock& clock)
+    GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const ServerClock& clock, Timing timing);
+    GenerationWorker(GenerationJobStore& jobs, GenerationSettings settings, const ServerClock& clock)
         : GenerationWorker(jobs, std::move(settings), clock, Timing{}) {}
     ~GenerationWorker();
 
@@ -52,7 +52,7 @@ private:
 
     GenerationJobStore& _jobs;
     GenerationSettings _settings;
-    const Clock& _clock;
+    const ServerClock& _clock;
     Timing _timing;
     std::mutex _mutex;
     std::condition_variable _wakeUp;

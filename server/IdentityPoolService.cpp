@@ -3,6 +3,7 @@
 #include "CognitoError.h"
 #include "CognitoRequest.h"
 #include "Support/Log.h"
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 
 namespace orvalo {
@@ -37,7 +38,7 @@ UserRecord IdentityPoolService::_signedInUser(const Json& request) {
 }
 
 std::string IdentityPoolService::_identityIdOf(const UserRecord& user) const {
-    return _settings.region + ":" + crypto_utils::formatUuid(SignatureV4::hmacSha256(_identityKey, user.id));
+    return _settings.region + ":" + crypto_utils::formatUuid(digest_utils::hmacSha256(_identityKey, user.id));
 }
 
 Json IdentityPoolService::_getId(const Json& request) {

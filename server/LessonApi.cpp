@@ -5,7 +5,7 @@
 
 namespace orvalo {
 
-LessonApi::LessonApi(LessonStore& lessons, const Clock& clock, std::string appVersion)
+LessonApi::LessonApi(LessonStore& lessons, const ServerClock& clock, std::string appVersion)
     : _lessons(lessons), _clock(clock), _appVersion(std::move(appVersion)) {}
 
 ApiResponse LessonApi::_withVersion(ApiResponse response) const {

@@ -2,7 +2,7 @@
 
 #include "ApiRequest.h"
 #include "ApiResponse.h"
-#include "Clock.h"
+#include "ServerClock.h"
 #include "LessonStore.h"
 #include "UserRecord.h"
 
@@ -12,7 +12,7 @@ namespace orvalo {
 /// carries `ov-version`, the newest app version.
 class LessonApi {
 public:
-    LessonApi(LessonStore& lessons, const Clock& clock, std::string appVersion);
+    LessonApi(LessonStore& lessons, const ServerClock& clock, std::string appVersion);
 
     ApiResponse list(const UserRecord& user);
     ApiResponse create(const UserRecord& user, const ApiRequest& request);
@@ -23,7 +23,7 @@ private:
     ApiResponse _withVersion(ApiResponse response) const;
 
     LessonStore& _lessons;
-    const Clock& _clock;
+    const ServerClock& _clock;
     std::string _appVersion;
 };
 

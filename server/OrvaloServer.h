@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 #include "Database.h"
 #include "GenerationApi.h"
 #include "GenerationJobStore.h"
@@ -26,7 +26,7 @@ public:
     struct Dependencies {
         /// Null when e-mail is not configured.
         std::shared_ptr<Mailer> mailer;
-        const Clock& clock;
+        const ServerClock& clock;
         SignInThrottle::Limits throttle{};
         /// The chat model lessons are generated with (unconfigured by default).
         GenerationSettings generation{};
@@ -50,7 +50,7 @@ private:
     HttpServer::Handler _signed(std::function<ApiResponse(const UserRecord&, const ApiRequest&)> handler);
 
     ServerOptions _options;
-    const Clock& _clock;
+    const ServerClock& _clock;
     Database _database;
     ServerKeys _keys;
     UserStore _users;

@@ -2,7 +2,7 @@
 
 #include "ApiRequest.h"
 #include "ApiResponse.h"
-#include "Clock.h"
+#include "ServerClock.h"
 #include "ProgressStore.h"
 #include "UserRecord.h"
 
@@ -13,14 +13,14 @@ class ProgressApi {
 public:
     static constexpr std::size_t kMaxLessonIdBytes = 256;
 
-    ProgressApi(ProgressStore& progress, const Clock& clock) : _progress(progress), _clock(clock) {}
+    ProgressApi(ProgressStore& progress, const ServerClock& clock) : _progress(progress), _clock(clock) {}
 
     ApiResponse save(const UserRecord& user, const ApiRequest& request);
     ApiResponse list(const UserRecord& user);
 
 private:
     ProgressStore& _progress;
-    const Clock& _clock;
+    const ServerClock& _clock;
 };
 
 } // namespace orvalo

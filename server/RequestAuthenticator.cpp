@@ -1,5 +1,6 @@
 #include "RequestAuthenticator.h"
 
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 #include "time_format.h"
 
@@ -8,7 +9,7 @@
 namespace orvalo {
 
 RequestAuthenticator::RequestAuthenticator(const std::string& region, const TemporaryCredentials& credentials,
-                                           UserStore& users, const Clock& clock)
+                                           UserStore& users, const ServerClock& clock)
     : _signer(region, kService), _credentials(credentials), _users(users), _clock(clock) {}
 
 UserRecord RequestAuthenticator::authenticate(const ApiRequest& request) {
@@ -45,7 +46,7 @@ UserRecord RequestAuthenticator::authenticate(const ApiRequest& request) {
     if (session->expiresAt <= _clock.nowSeconds())
         throw Refusal("credentials of access key " + authorization.accessKeyId + " expired");
     if (http.hasHeader("x-amz-content-sha256") &&
-        http.headerValue("x-amz-content-sha256") != SignatureV4::sha256Hex(http.body))
+        http.headerValue("x-amz-content-sha256") != digest_utils::sha256Hex(http.body))
         throw Refusal("x-amz-content-sha256 does not match the body");
     const std::string expected = _signer.signature(http, authorization.signedHeaders,
                                                    _credentials.secretKeyOf(authorization.accessKeyId), amzDate);

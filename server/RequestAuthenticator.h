@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApiRequest.h"
-#include "Clock.h"
+#include "ServerClock.h"
 #include "TemporaryCredentials.h"
 #include "UserStore.h"
 
@@ -26,7 +26,7 @@ public:
     };
 
     RequestAuthenticator(const std::string& region, const TemporaryCredentials& credentials, UserStore& users,
-                         const Clock& clock);
+                         const ServerClock& clock);
 
     /// The signing user's account; throws Refusal.
     UserRecord authenticate(const ApiRequest& request);
@@ -35,7 +35,7 @@ private:
     SignatureV4 _signer;
     const TemporaryCredentials& _credentials;
     UserStore& _users;
-    const Clock& _clock;
+    const ServerClock& _clock;
 };
 
 } // namespace orvalo

@@ -101,7 +101,7 @@ int ServerCli::_usageError(const std::string& problem) {
 
 int ServerCli::_serve(const ServerOptions& options) {
     return _untilStopSignal([&](const std::function<void()>& waitForStopSignal) {
-        const SystemClock clock;
+        const SystemServerClock clock;
         std::shared_ptr<Mailer> mailer = SmtpMailer::fromEnvironment();
         if (!mailer && !options.identity.autoConfirm)
             _err << "orvalo-server: e-mail is not configured (ORVALO_SMTP_URL, ORVALO_SMTP_FROM); "
@@ -118,7 +118,7 @@ int ServerCli::_worker(const ServerOptions& options) {
     if (options.effectiveDatabaseUrl().rfind("postgres", 0) != 0)
         return _usageError("worker needs --database postgresql://...: on SQLite the serving process runs the jobs");
     return _untilStopSignal([&](const std::function<void()>& waitForStopSignal) {
-        const SystemClock clock;
+        const SystemServerClock clock;
         Database database(options.effectiveDatabaseUrl(), 1);
         Schema::migrate(database);
         LessonStore lessons(database);

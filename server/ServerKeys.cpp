@@ -1,7 +1,7 @@
 #include "ServerKeys.h"
 
 #include "Support/Exception.h"
-#include "crudl/SignatureV4.h"
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 
 #include <fcntl.h>
@@ -37,7 +37,7 @@ std::string createKeyFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw Exception("cannot create " + path.string());
-    const std::string hex = SignatureV4::toHex(key) + "\n";
+    const std::string hex = digest_utils::toHex(key) + "\n";
     const bool written = ::write(fd, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size());
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
@@ -72,7 +72,7 @@ ServerKeys ServerKeys::load(const std::filesystem::path& dataDir) {
 ServerKeys::ServerKeys(std::string masterKey) : _masterKey(std::move(masterKey)) {}
 
 std::string ServerKeys::derive(std::string_view purpose) const {
-    return SignatureV4::hmacSha256(_masterKey, "orvalo-server key: " + std::string(purpose));
+    return digest_utils::hmacSha256(_masterKey, "orvalo-server key: " + std::string(purpose));
 }
 
 } // namespace orvalo

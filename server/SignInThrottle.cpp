@@ -2,7 +2,7 @@
 
 namespace orvalo {
 
-SignInThrottle::SignInThrottle(const Clock& clock, Limits limits) : _clock(clock), _limits(limits) {}
+SignInThrottle::SignInThrottle(const ServerClock& clock, Limits limits) : _clock(clock), _limits(limits) {}
 
 SignInThrottle::Verdict SignInThrottle::check(const std::string& account, const std::string& address) {
     const std::scoped_lock lock(_mutex);

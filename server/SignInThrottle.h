@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 
 #include <deque>
 #include <mutex>
@@ -22,7 +22,7 @@ public:
         std::chrono::seconds window{15 * 60};
     };
 
-    SignInThrottle(const Clock& clock, Limits limits);
+    SignInThrottle(const ServerClock& clock, Limits limits);
 
     Verdict check(const std::string& account, const std::string& address);
     void recordFailure(const std::string& account, const std::string& address);
@@ -33,7 +33,7 @@ private:
     using Failures = std::unordered_map<std::string, std::deque<std::chrono::system_clock::time_point>>;
     int _recentCount(Failures& failures, const std::string& key);
 
-    const Clock& _clock;
+    const ServerClock& _clock;
     Limits _limits;
     std::mutex _mutex;
     Failures _byAccount;

@@ -1,5 +1,6 @@
 #include "TemporaryCredentials.h"
 
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 
 namespace orvalo {
@@ -17,7 +18,7 @@ std::string newAccessKeyId() {
 
 } // namespace
 
-TemporaryCredentials::TemporaryCredentials(const ServerKeys& keys, const Clock& clock)
+TemporaryCredentials::TemporaryCredentials(const ServerKeys& keys, const ServerClock& clock)
     : _secretKeyKey(keys.derive("temporary secret keys")), _sessionCodec(keys.derive("session tokens")),
       _clock(clock) {}
 
@@ -47,7 +48,7 @@ TemporaryCredentials::sessionOf(const std::string& sessionToken) const {
 }
 
 std::string TemporaryCredentials::secretKeyOf(const std::string& accessKeyId) const {
-    return crypto_utils::base64UrlEncode(SignatureV4::hmacSha256(_secretKeyKey, accessKeyId)).substr(0, 40);
+    return crypto_utils::base64UrlEncode(digest_utils::hmacSha256(_secretKeyKey, accessKeyId)).substr(0, 40);
 }
 
 } // namespace orvalo

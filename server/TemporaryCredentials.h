@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 #include "ServerKeys.h"
+#include "Signing/SignatureV4.h"
 #include "TokenCodec.h"
 #include "UserRecord.h"
-#include "crudl/SignatureV4.h"
 
 #include <optional>
 
@@ -25,7 +25,7 @@ public:
         std::int64_t expiresAt = 0;
     };
 
-    TemporaryCredentials(const ServerKeys& keys, const Clock& clock);
+    TemporaryCredentials(const ServerKeys& keys, const ServerClock& clock);
 
     /// New credentials for the account; `expiresAt` receives their expiry (seconds since 1970).
     SignatureV4Credentials issue(const UserRecord& user, std::int64_t& expiresAt) const;
@@ -37,7 +37,7 @@ public:
 private:
     std::string _secretKeyKey;
     TokenCodec _sessionCodec;
-    const Clock& _clock;
+    const ServerClock& _clock;
 };
 
 } // namespace orvalo

@@ -1,7 +1,7 @@
 #include "TokenCodec.h"
 
 #include "LessonModel/JsonText.h"
-#include "crudl/SignatureV4.h"
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 
 namespace orvalo {
@@ -19,7 +19,7 @@ TokenCodec::TokenCodec(std::string key) : _key(std::move(key)) {}
 
 std::string TokenCodec::encode(const Json& claims) const {
     const std::string signedPart = encodedHeader() + "." + crypto_utils::base64UrlEncode(claims.dump());
-    return signedPart + "." + crypto_utils::base64UrlEncode(SignatureV4::hmacSha256(_key, signedPart));
+    return signedPart + "." + crypto_utils::base64UrlEncode(digest_utils::hmacSha256(_key, signedPart));
 }
 
 std::optional<Json> TokenCodec::decode(std::string_view token) const {
@@ -28,7 +28,7 @@ std::optional<Json> TokenCodec::decode(std::string_view token) const {
         return std::nullopt;
     const std::string_view signedPart = token.substr(0, lastDot);
     const auto signature = crypto_utils::base64UrlDecode(token.substr(lastDot + 1));
-    if (!signature || !crypto_utils::constantTimeEquals(*signature, SignatureV4::hmacSha256(_key, signedPart)))
+    if (!signature || !crypto_utils::constantTimeEquals(*signature, digest_utils::hmacSha256(_key, signedPart)))
         return std::nullopt;
     const auto claims = crypto_utils::base64UrlDecode(signedPart.substr(encodedHeader().size() + 1));
     if (!claims)

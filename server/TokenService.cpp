@@ -1,12 +1,12 @@
 #include "TokenService.h"
 
-#include "crudl/SignatureV4.h"
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 
 namespace orvalo {
 
 TokenService::TokenService(const IdentitySettings& settings, const ServerKeys& keys, UserStore& users,
-                           RefreshTokenStore& refreshTokens, const Clock& clock)
+                           RefreshTokenStore& refreshTokens, const ServerClock& clock)
     : _settings(settings), _codec(keys.derive("user pool tokens")), _users(users),
       _refreshTokens(refreshTokens), _clock(clock) {}
 
@@ -44,7 +44,7 @@ Json TokenService::authenticationResult(const UserRecord& user, bool withRefresh
                 {"TokenType", "Bearer"}};
     if (withRefreshToken) {
         const std::string refresh = crypto_utils::base64UrlEncode(crypto_utils::randomBytes(32));
-        _refreshTokens.store(SignatureV4::sha256Hex(refresh), user.id, now + kRefreshSeconds);
+        _refreshTokens.store(digest_utils::sha256Hex(refresh), user.id, now + kRefreshSeconds);
         result["RefreshToken"] = refresh;
     }
     return result;
@@ -57,7 +57,7 @@ std::optional<UserRecord> TokenService::userOfAccessToken(const std::string& tok
 std::optional<UserRecord> TokenService::userOfIdToken(const std::string& token) { return _userOf(token, "id"); }
 
 std::optional<UserRecord> TokenService::userOfRefreshToken(const std::string& token) {
-    const auto owner = _refreshTokens.ownerOf(SignatureV4::sha256Hex(token), _clock.nowSeconds());
+    const auto owner = _refreshTokens.ownerOf(digest_utils::sha256Hex(token), _clock.nowSeconds());
     return owner ? _users.findById(*owner) : std::nullopt;
 }
 

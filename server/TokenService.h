@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 #include "IdentitySettings.h"
 #include "LessonModel/Json.h"
 #include "RefreshTokenStore.h"
@@ -19,7 +19,7 @@ public:
     static constexpr std::int64_t kRefreshSeconds = 30 * 24 * 3600;
 
     TokenService(const IdentitySettings& settings, const ServerKeys& keys, UserStore& users,
-                 RefreshTokenStore& refreshTokens, const Clock& clock);
+                 RefreshTokenStore& refreshTokens, const ServerClock& clock);
 
     /// The `AuthenticationResult` object of a sign-in.
     Json authenticationResult(const UserRecord& user, bool withRefreshToken);
@@ -39,7 +39,7 @@ private:
     TokenCodec _codec;
     UserStore& _users;
     RefreshTokenStore& _refreshTokens;
-    const Clock& _clock;
+    const ServerClock& _clock;
 };
 
 } // namespace orvalo

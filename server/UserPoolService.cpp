@@ -4,7 +4,7 @@
 #include "CognitoRequest.h"
 #include "PasswordPolicy.h"
 #include "Support/Log.h"
-#include "crudl/SignatureV4.h"
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 #include "time_format.h"
 
@@ -55,7 +55,7 @@ void checkPassword(const std::string& password) {
 } // namespace
 
 UserPoolService::UserPoolService(const IdentitySettings& settings, UserStore& users, TokenService& tokens,
-                                 SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const Clock& clock,
+                                 SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const ServerClock& clock,
                                  Quotas quotas)
     : _settings(settings), _users(users), _tokens(tokens), _throttle(throttle), _mailer(std::move(mailer)),
       _clock(clock), _quotas(quotas) {}
@@ -128,7 +128,7 @@ Json UserPoolService::_signUp(const Json& request) {
 Json UserPoolService::_sendCode(const UserRecord& user, const std::string& purpose) {
     const std::string code = crypto_utils::randomDigits(6);
     const std::int64_t lifetime = purpose == "signup" ? kSignUpCodeSeconds : kResetCodeSeconds;
-    _users.setCode(user.id, SignatureV4::sha256Hex(code), purpose, _clock.nowSeconds() + lifetime);
+    _users.setCode(user.id, digest_utils::sha256Hex(code), purpose, _clock.nowSeconds() + lifetime);
     const std::string subject =
         purpose == "signup" ? "Your Orvalo verification code" : "Your Orvalo password reset code";
     try {
@@ -146,7 +146,7 @@ void UserPoolService::_checkCode(const std::optional<UserRecord>& user, const st
     if (_throttle.check(email, address) != SignInThrottle::Verdict::Allowed)
         throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
     const bool matches = user && user->codeHash && user->codePurpose == purpose &&
-                         crypto_utils::constantTimeEquals(*user->codeHash, SignatureV4::sha256Hex(code));
+                         crypto_utils::constantTimeEquals(*user->codeHash, digest_utils::sha256Hex(code));
     if (!matches) {
         _throttle.recordFailure(email, address);
         throw kCodeMismatch;

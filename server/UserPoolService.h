@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 #include "IdentitySettings.h"
 #include "LessonModel/Json.h"
 #include "Mailer.h"
@@ -28,7 +28,7 @@ public:
     /// `mailer` may be null: then codes cannot be sent, and without
     /// auto-confirm sign-up says that e-mail is not configured.
     UserPoolService(const IdentitySettings& settings, UserStore& users, TokenService& tokens,
-                    SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const Clock& clock,
+                    SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const ServerClock& clock,
                     Quotas quotas);
 
     /// Runs `operation` (the X-Amz-Target suffix); `address` is the client's, for throttling.
@@ -60,7 +60,7 @@ private:
     TokenService& _tokens;
     SignInThrottle& _throttle;
     std::shared_ptr<Mailer> _mailer;
-    const Clock& _clock;
+    const ServerClock& _clock;
     Quotas _quotas;
     PasswordHasher _hasher;
 };

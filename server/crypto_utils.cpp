@@ -1,7 +1,7 @@
 #include "crypto_utils.h"
 
 #include "Support/Exception.h"
-#include "crudl/SignatureV4.h"
+#include "Support/digest_utils.h"
 
 #include <sodium.h>
 
@@ -73,7 +73,7 @@ std::string randomUuid() {
 }
 
 std::string formatUuid(std::string_view sixteenBytes) {
-    const std::string hex = SignatureV4::toHex(sixteenBytes.substr(0, 16));
+    const std::string hex = digest_utils::toHex(sixteenBytes.substr(0, 16));
     return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
            hex.substr(16, 4) + "-" + hex.substr(20, 12);
 }

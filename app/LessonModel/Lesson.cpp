@@ -1,7 +1,7 @@
 #include "Lesson.h"
 
 #include "JsonFields.h"
-#include "Md5.h"
+#include "Support/digest_utils.h"
 
 namespace orvalo {
 
@@ -31,7 +31,7 @@ Json Lesson::toJson() const {
 std::string Lesson::makeUniqueId() const {
     if (id)
         return *id;
-    return md5Hex(title + description).substr(0, 32);
+    return digest_utils::md5Hex(title + description).substr(0, 32);
 }
 
 } // namespace orvalo

@@ -1,8 +1,8 @@
 #include "MouthAndEars.h"
 
+#include "Async/DetachedTask.h"
 #include "Languages/Languages.h"
 #include "LessonModel/JsonText.h"
-#include "Support/DetachedTask.h"
 #include "Support/Exception.h"
 #include "Support/LargeBufferReuse.h"
 #include "Support/Log.h"

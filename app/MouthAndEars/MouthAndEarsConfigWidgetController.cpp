@@ -1,6 +1,6 @@
 #include "MouthAndEarsConfigWidgetController.h"
 
-#include "Support/DetachedTask.h"
+#include "Async/DetachedTask.h"
 
 #include <algorithm>
 #include <cmath>

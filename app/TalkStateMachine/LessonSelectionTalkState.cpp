@@ -1,8 +1,8 @@
 #include "LessonSelectionTalkState.h"
 
+#include "Async/DetachedTask.h"
 #include "LessonModel/ProgressOperations.h"
 #include "QuestionTalkState.h"
-#include "Support/DetachedTask.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 

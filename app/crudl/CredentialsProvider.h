@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignatureV4.h"
+#include "Signing/SignatureV4.h"
 
 #include <QCoro/QCoroTask>
 

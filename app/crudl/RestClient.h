@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CredentialsProvider.h"
-#include "SignatureV4.h"
+#include "Signing/SignatureV4.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>

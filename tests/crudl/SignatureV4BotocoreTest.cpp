@@ -1,4 +1,4 @@
-#include "crudl/SignatureV4.h"
+#include "Signing/SignatureV4.h"
 
 #include "LessonModel/Json.h"
 

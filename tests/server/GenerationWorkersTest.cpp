@@ -39,7 +39,7 @@ ApiResponse lessonAfter(std::chrono::milliseconds delay) {
 
 // A worker as a separate process would have it: its own connections and store.
 struct SeparateWorker {
-    SeparateWorker(const std::string& databaseUrl, const GenerationSettings& settings, const Clock& clock)
+    SeparateWorker(const std::string& databaseUrl, const GenerationSettings& settings, const ServerClock& clock)
         : database(databaseUrl, 2), lessons(database), jobs(database, lessons), worker(jobs, settings, clock) {}
 
     Database database;

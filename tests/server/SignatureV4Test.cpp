@@ -1,5 +1,5 @@
 #include "Support/Exception.h"
-#include "crudl/SignatureV4.h"
+#include "Signing/SignatureV4.h"
 
 #include <gtest/gtest.h>
 

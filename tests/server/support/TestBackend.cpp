@@ -1,6 +1,6 @@
 #include "TestBackend.h"
 
-#include "crudl/SignatureV4.h"
+#include "Support/digest_utils.h"
 #include "crypto_utils.h"
 
 #include <soci/postgresql/soci-postgresql.h>
@@ -18,7 +18,7 @@ TestBackend::TestBackend(Kind kind) {
             throw std::runtime_error(
                 "ORVALO_TEST_POSTGRES_URL is not set: start PostgreSQL with scripts/start-postgres.sh");
         _baseUrl = url;
-        const std::string schema = "test_" + SignatureV4::toHex(crypto_utils::randomBytes(8));
+        const std::string schema = "test_" + digest_utils::toHex(crypto_utils::randomBytes(8));
         soci::session session(soci::postgresql, _baseUrl);
         session << "CREATE SCHEMA " + schema;
         _schema = schema;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Clock.h"
+#include "ServerClock.h"
 
 #include <atomic>
 
 namespace orvalo::test {
 
 /// The real time, moved forward by the test when expiry is under test.
-class TestClock : public Clock {
+class TestClock : public ServerClock {
 public:
     std::chrono::system_clock::time_point now() const override {
         return std::chrono::system_clock::now() + std::chrono::seconds(_offsetSeconds.load());

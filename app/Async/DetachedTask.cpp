@@ -1,7 +1,7 @@
 #include "DetachedTask.h"
 
-#include "Exception.h"
-#include "Log.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
 
 namespace orvalo {
 namespace {

@@ -65,10 +65,6 @@ public:
     /// "yyyymmdd/region/service/aws4_request".
     std::string credentialScope(std::string_view date) const;
 
-    static std::string sha256Hex(std::string_view data);
-    /// Raw 32-byte HMAC-SHA256.
-    static std::string hmacSha256(std::string_view key, std::string_view data);
-    static std::string toHex(std::string_view bytes);
     /// RFC 3986 percent-encoding of every byte but A-Z a-z 0-9 - _ . ~ (and "/" if kept).
     static std::string uriEncode(std::string_view text, bool keepSlash);
 

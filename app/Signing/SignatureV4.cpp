@@ -1,16 +1,17 @@
 #include "SignatureV4.h"
 
 #include "Support/Exception.h"
-
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/sha.h>
+#include "Support/digest_utils.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace orvalo {
 namespace {
+
+using digest_utils::hmacSha256;
+using digest_utils::sha256Hex;
+using digest_utils::toHex;
 
 std::string lowerCase(std::string_view text) {
     std::string lower(text);
@@ -221,32 +222,6 @@ std::string SignatureV4::stringToSign(std::string_view amzDate,
 
 std::string SignatureV4::credentialScope(std::string_view date) const {
     return std::string(date) + "/" + _region + "/" + _service + "/aws4_request";
-}
-
-std::string SignatureV4::sha256Hex(std::string_view data) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
-    return toHex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
-}
-
-std::string SignatureV4::hmacSha256(std::string_view key, std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length))
-        throw Exception("HMAC-SHA256 failed");
-    return std::string(reinterpret_cast<const char*>(digest), length);
-}
-
-std::string SignatureV4::toHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char byte : bytes) {
-        hex += kDigits[(static_cast<unsigned char>(byte) >> 4) & 0xf];
-        hex += kDigits[static_cast<unsigned char>(byte) & 0xf];
-    }
-    return hex;
 }
 
 std::string SignatureV4::uriEncode(std::string_view text, bool keepSlash) {

@@ -6,9 +6,9 @@
 namespace orvalo {
 
 /// The server's source of the current time, so expiry can be tested.
-class Clock {
+class ServerClock {
 public:
-    virtual ~Clock() = default;
+    virtual ~ServerClock() = default;
     virtual std::chrono::system_clock::time_point now() const = 0;
 
     std::int64_t nowSeconds() const {
@@ -21,7 +21,7 @@ public:
     }
 };
 
-class SystemClock : public Clock {
+class SystemServerClock : public ServerClock {
 public:
     std::chrono::system_clock::time_point now() const override {
         return std::chrono::system_clock::now();
