@@ -2,6 +2,7 @@
 
 #include "GenerationFailure.h"
 #include "LessonModel/JsonText.h"
+#include "LessonModel/LessonOperations.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,12 @@ bool isBlank(const std::string& text) {
 void requireText(const std::string& text, const std::string& where) {
     if (isBlank(text))
         unusable(where + " is empty");
+}
+
+// A wording with nothing left once punctuation is ignored can never be recognised.
+void requireWording(const std::string& wording, const std::string& where) {
+    if (!LessonOperations::isMatchable(wording))
+        unusable(where + " is empty once punctuation is ignored");
 }
 
 } // namespace
@@ -66,7 +73,7 @@ void GeneratedLessonCheck::_checkAgainst(const Lesson& lesson, const GenerateLes
             if (answer.learningLang.empty())
                 unusable(answerWhere + " has no wording");
             for (const std::string& wording : answer.learningLang)
-                requireText(wording, "a wording of " + answerWhere);
+                requireWording(wording, "a wording of " + answerWhere);
             requireText(answer.knownLang, "the translation of " + answerWhere);
         }
     }

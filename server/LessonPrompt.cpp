@@ -20,7 +20,7 @@ void addIfGiven(std::string& text, const char* label, const std::string& value) 
 std::string LessonPrompt::systemText() {
     return R"(You write lessons for a language-learning app in which the learner speaks.
 The app says each question aloud in the language being learned, listens, and accepts the learner's reply
-when one of the answer wordings occurs in what speech recognition heard.
+when one of the answer wordings occurs as whole words in what speech recognition heard.
 
 Reply with one JSON object and nothing else, in exactly this form:
 {"title": "...", "description": "...", "learningLang": "xx", "knownLang": "yy",
@@ -32,7 +32,8 @@ Rules:
 - Each question is something a person says in a real conversation on the topic; questions follow one another naturally.
 - Each answer is a short, natural reply a learner can say; its "learningLang" holds one to three wordings,
   the main one first. Wordings are plain sentences without notes, brackets or alternatives separated by slashes.
-- Avoid wordings of a single short word: they would match inside other words.
+- Answers are tried in order and the first whose wording is heard wins, so a wording must not contain
+  the wording of an earlier answer of the same question as whole words.
 - No two answers of a question may share a wording.
 - Every text is non-empty.)";
 }

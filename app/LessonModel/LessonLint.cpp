@@ -13,10 +13,6 @@ bool isBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// Nothing but spaces left once compared as speech: such a text matches (almost) anything.
-bool isEmptyWhenSpoken(const std::string& text) {
-    return LessonOperations::normalizeText(text).find_first_not_of(' ') == std::string::npos;
-}
 
 std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
@@ -45,7 +41,7 @@ void LessonLint::_checkLesson(const Lesson& lesson, std::size_t lessonIndex,
         if (!Languages::contains(*code))
             warn(std::string(name) + " language " + inQuotes(*code) + " is not a supported language");
     }
-    if (isEmptyWhenSpoken(lesson.title))
+    if (!LessonOperations::isMatchable(lesson.title))
         warn("empty title");
     if (isBlank(lesson.description))
         warn("empty description");
@@ -80,9 +76,9 @@ void LessonLint::_checkQuestion(const Question& question, const std::string& con
         if (isBlank(answer.knownLang))
             warn(answerName + ": empty translation");
         for (std::size_t v = 0; v < answer.learningLang.size(); ++v) {
-            if (isEmptyWhenSpoken(answer.learningLang[v]))
+            if (!LessonOperations::isMatchable(answer.learningLang[v]))
                 warn(answerName + ": variant " + std::to_string(v + 1) +
-                     " is empty once punctuation is ignored, so it matches any speech");
+                     " is empty once punctuation is ignored, so it never matches");
         }
         // Saying any variant of this answer also says a variant of an earlier
         // answer, and the earlier answer wins.
@@ -113,7 +109,7 @@ void LessonLint::_checkTitles(const std::vector<LessonPtr>& lessons,
                 other.knownLang != lessons[i]->knownLang)
                 continue;
             const std::string otherTitle = LessonOperations::normalizeText(other.title);
-            if (!otherTitle.empty() && title.find(otherTitle) != std::string::npos)
+            if (LessonOperations::occursAsWords(title, otherTitle))
                 warnings.push_back({i, "title " + inQuotes(lessons[i]->title) + " contains the title " +
                                            inQuotes(other.title) + " of another lesson of the same " +
                                            "pair, so saying it may pick that lesson"});

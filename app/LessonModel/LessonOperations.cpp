@@ -3,7 +3,9 @@
 #include "LatinFolding.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 
@@ -50,6 +52,29 @@ icu::UnicodeString foldLatin(const icu::UnicodeString& text) {
     return folded;
 }
 
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool isLetterOrDigit(UChar32 codePoint) { return codePoint >= 0 && u_isalnum(codePoint); }
+
+// The code point that ends just before `offset` in UTF-8 `text`.
+UChar32 codePointBefore(std::string_view text, std::size_t offset) {
+    auto index = static_cast<int32_t>(offset);
+    UChar32 codePoint = 0;
+    U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), 0, index, codePoint);
+    return codePoint;
+}
+
+// The code point that starts at `offset` in UTF-8 `text`.
+UChar32 codePointAt(std::string_view text, std::size_t offset) {
+    auto index = static_cast<int32_t>(offset);
+    UChar32 codePoint = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), index, static_cast<int32_t>(text.size()),
+            codePoint);
+    return codePoint;
+}
+
 } // namespace
 
 std::string LessonOperations::normalizeText(std::string_view text) {
@@ -73,11 +98,29 @@ AnswerPtr LessonOperations::selectAnswerFromList(const std::vector<AnswerPtr>& a
     const std::string learnerText = normalizeText(text);
     for (const auto& answer : answers) {
         for (const auto& variant : answer->learningLang) {
-            if (learnerText.find(normalizeText(variant)) != std::string::npos)
+            if (occursAsWords(learnerText, normalizeText(variant)))
                 return answer;
         }
     }
     return nullptr;
+}
+
+bool LessonOperations::occursAsWords(std::string_view text, std::string_view variant) {
+    if (isBlank(variant))
+        return false;
+    for (std::size_t start = text.find(variant); start != std::string_view::npos;
+         start = text.find(variant, start + 1)) {
+        const std::size_t end = start + variant.size();
+        const bool boundaryBefore = start == 0 || !isLetterOrDigit(codePointBefore(text, start));
+        const bool boundaryAfter = end == text.size() || !isLetterOrDigit(codePointAt(text, end));
+        if (boundaryBefore && boundaryAfter)
+            return true;
+    }
+    return false;
+}
+
+bool LessonOperations::isMatchable(std::string_view variant) {
+    return !isBlank(normalizeText(variant));
 }
 
 } // namespace orvalo

@@ -17,9 +17,19 @@ public:
     static std::string normalizeText(std::string_view text);
 
     /// The first answer, in the given order, one of whose variants occurs
-    /// (after normalisation) anywhere in the normalised text; nullptr if none.
+    /// (after normalisation) as whole words in the normalised text; nullptr if none.
+    /// A variant that normalises to nothing but spaces never matches.
     static AnswerPtr selectAnswerFromList(const std::vector<AnswerPtr>& answers,
                                           std::string_view text);
+
+    /// Whether `variant` occurs in `text`, both already normalised, at the start
+    /// or end of `text` or next to a character that is neither a letter nor a
+    /// digit, so "no" is found in "no thanks" but not in "know". A blank variant
+    /// is found nowhere.
+    static bool occursAsWords(std::string_view text, std::string_view variant);
+
+    /// Whether the text, once normalised, has anything left to match.
+    static bool isMatchable(std::string_view variant);
 };
 
 } // namespace orvalo

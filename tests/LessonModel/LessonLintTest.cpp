@@ -48,7 +48,7 @@ TEST(LessonLint, WarnsAboutEachProblemOfOneLesson) {
         {"empty variant",
          [&](Json& j) { answers(j, 0)[1]["learningLang"][1] = " ?"; },
          {"0 question 1 \"What would you like?\": answer 2 \"A coffee, please\": variant 2 is "
-          "empty once punctuation is ignored, so it matches any speech"}},
+          "empty once punctuation is ignored, so it never matches"}},
         {"empty answer translation",
          [&](Json& j) { answers(j, 1)[0]["knownLang"] = ""; },
          {"0 question 2 \"Anything else?\": answer 1 \"No, thank you\": empty translation"}},
@@ -69,6 +69,9 @@ TEST(LessonLint, WarnsAboutEachProblemOfOneLesson) {
          },
          {"0 question 1 \"What would you like?\": answer 3 \"tea or coffee\": can never be "
           "recognised, an earlier answer matches every variant (answer 1 \"A tea, please\")"}},
+        {"earlier variants only inside other words",
+         [&](Json& j) { answers(j, 0)[1]["learningLang"] = {"teapot", "instead"}; },
+         {}},
         {"one variant still reachable",
          [&](Json& j) { answers(j, 0)[1]["learningLang"] = {"tea with milk", "milk"}; },
          {}},
@@ -91,4 +94,5 @@ TEST(LessonLint, TitleContainingAnotherTitleOfTheSamePair) {
                                         "that lesson"}));
     EXPECT_TRUE(messagesFor({atTheCafe, otherPair}).empty());
     EXPECT_EQ(messagesFor({cafe, lessonWith([](Json& j) { j["title"] = "cafe!"; })}).size(), 2u);
+    EXPECT_TRUE(messagesFor({cafe, lessonWith([](Json& j) { j["title"] = "Cafés at night"; })}).empty());
 }

@@ -44,15 +44,20 @@ TEST(NormalizeText, TypographicApostropheDoesNotEqualThePlainOne) {
               LessonOperations::normalizeText("I'm good"));
 }
 
-TEST(SelectAnswerFromList, FirstAnswerWithAVariantInsideTheTextWins) {
+TEST(SelectAnswerFromList, FirstAnswerWithAVariantAsWholeWordsInTheTextWins) {
     const auto imGood = answerWith({"Thank you, I'm good."});
     const auto tak = answerWith({"tak"});
     const auto takProsze = answerWith({"tak, proszę"});
     const auto empty = answerWith({""});
     const auto questionMark = answerWith({"?"});
+    const auto blank = answerWith({" - "});
     const auto lodz = answerWith({"ŁÓDŹ"});
     const auto noVariants = answerWith({});
     const auto secondVariant = answerWith({"zebra", "como estas"});
+    const auto yes = answerWith({"Yes"});
+    const auto no = answerWith({"No"});
+    const auto two = answerWith({"2"});
+    const auto manana = answerWith({"mañana"});
 
     struct Case {
         std::vector<AnswerPtr> answers;
@@ -62,14 +67,31 @@ TEST(SelectAnswerFromList, FirstAnswerWithAVariantInsideTheTextWins) {
     const std::vector<Case> cases{
         {{imGood}, "Yes thank you im good!", imGood},
         {{imGood}, "no", nullptr},
-        {{tak}, "takie", tak},
+        {{tak}, "takie", nullptr},                      // inside a longer word
+        {{tak}, "tak", tak},                            // the whole text
+        {{tak}, "no tak", tak},                         // at the end
+        {{tak}, "tak, tak", tak},                       // at the start, before a space
+        {{tak}, "to jest takie tak", tak},              // a later occurrence counts
         {{tak, takProsze}, "tak proszę", tak},
         {{takProsze, tak}, "tak proszę", takProsze},
         {{takProsze, tak}, "tak", tak},
-        {{tak, empty}, "anything", empty},
-        {{empty, tak}, "tak", empty},
-        {{questionMark}, "whatever", questionMark},
+        {{no, yes}, "yesterday", nullptr},
+        {{no, yes}, "I don't know", nullptr},
+        {{no, yes}, "I know, yes", yes},
+        {{no, yes}, "no:yes", no},                      // a colon stays and separates
+        {{yes}, "eyes", nullptr},
+        {{two}, "22 apples", nullptr},                  // digits join a word too
+        {{two}, "2 apples", two},
+        {{manana}, "hasta mañana", manana},
+        {{manana}, "mañanas", nullptr},
         {{lodz}, "I live in lodz now", lodz},
+        {{lodz}, "lodzia", nullptr},
+        {{tak}, "ótak", nullptr},                       // a folded letter before it
+        {{tak, empty}, "anything", nullptr},            // empty never matches
+        {{empty, tak}, "tak", tak},
+        {{questionMark}, "whatever", nullptr},          // only removed characters
+        {{questionMark}, "?", nullptr},
+        {{blank}, "two words", nullptr},                // only removed characters and spaces
         {{secondVariant}, "Hola, ¿cómo estás?", secondVariant},
         {{}, "anything", nullptr},
         {{noVariants}, "anything", nullptr},
@@ -79,6 +101,14 @@ TEST(SelectAnswerFromList, FirstAnswerWithAVariantInsideTheTextWins) {
                   cases[i].expected)
             << "case " << i << ": " << cases[i].text;
     }
+}
+
+TEST(IsMatchable, FalseWhenNothingButSpacesIsLeftOnceNormalised) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"tak", true}, {"?", false}, {"", false}, {" ¿? ", false}, {"\t-", false}, {"1", true},
+    };
+    for (const auto& [variant, expected] : cases)
+        EXPECT_EQ(LessonOperations::isMatchable(variant), expected) << variant;
 }
 
 TEST(SelectAnswerFromList, LeavesTheAnswersUnchanged) {

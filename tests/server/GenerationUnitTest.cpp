@@ -105,6 +105,8 @@ TEST(GeneratedLessonCheck, SaysWhyAReplyIsNotTheLesson) {
          "answer 2 of question 3 has no wording"},
         {lessonWith([](Json& l) { l["questions"][2]["answers"][0]["learningLang"].push_back(""); }),
          "a wording of answer 1 of question 3 is empty"},
+        {lessonWith([](Json& l) { l["questions"][0]["answers"][1]["learningLang"].push_back(" ¿? "); }),
+         "a wording of answer 2 of question 1 is empty once punctuation is ignored"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);

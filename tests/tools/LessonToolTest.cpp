@@ -90,6 +90,9 @@ TEST(LessonTool, NormalizeAndMatch) {
         {{"match", "tak proszę", "tak", "tak, proszę"}, "0\n"},
         {{"match", "tak proszę", "nie", "tak, proszę"}, "1\n"},
         {{"match", "nie wiem", "tak"}, "-1\n"},
+        {{"match", "yesterday", "No", "Yes"}, "-1\n"},
+        {{"match", "I don't know", "No", "Yes"}, "-1\n"},
+        {{"match", "well, yes", "No", "Yes"}, "1\n"},
     };
     for (const auto& [arguments, printed] : cases) {
         const auto outcome = runTool(arguments);
