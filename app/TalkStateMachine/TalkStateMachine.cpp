@@ -25,6 +25,27 @@ AnswerPtr answerOf(std::string_view variant, std::string_view translation) {
     return answer;
 }
 
+std::string_view greetingFor(const LangProps& props, int hour) {
+    return hour < 12 ? props.goodMorning : hour < 18 ? props.goodAfternoon : props.goodEvening;
+}
+
+// The known-language side of the opening dialogue.
+struct OpeningTranslations {
+    std::string_view greeting;
+    std::string_view howAreYou;
+    std::string_view imGood;
+    std::string_view whatToTalkAbout;
+};
+
+// Polish keeps its own wording; other known languages take their table's texts.
+OpeningTranslations openingTranslations(const std::string& knownLang, int hour) {
+    const LangProps* known = Languages::find(knownLang);
+    if (!known || known->code == "pl")
+        return {hour < 18 ? "Dzień dobry." : "Dobry wieczór.", "Jak się masz?", "Dziękuję, dobrze.",
+                "Świetnie, o czym chcesz porozmawiać?"};
+    return {greetingFor(*known, hour), known->howAreYou, known->imGood, known->whatToTalkAbout};
+}
+
 } // namespace
 
 TalkStateMachine::TalkStateMachine(std::string learningLang, std::string knownLang, const Clock& clock,
@@ -42,22 +63,20 @@ TalkStatePtr TalkStateMachine::_buildGreetingState(const Clock& clock,
                                                    TalkHook onLessonStarted, TalkHook onLessonFinished) {
     const int hour = clock.now().time().hour();
     const LangProps& props = learningLangProps;
-    const std::string_view greeting = hour < 12   ? props.goodMorning
-                                      : hour < 18 ? props.goodAfternoon
-                                                  : props.goodEvening;
-    const std::string_view greetingTranslation = hour < 18 ? "Dzień dobry." : "Dobry wieczór.";
+    const std::string_view greeting = greetingFor(props, hour);
+    const OpeningTranslations known = openingTranslations(knownLang, hour);
 
     lessonSelectionState = LessonSelectionTalkState::create(
-        pairOf(props.whatToTalkAbout, "Świetnie, o czym chcesz porozmawiać?"), learningLang, knownLang,
+        pairOf(props.whatToTalkAbout, known.whatToTalkAbout), learningLang, knownLang,
         std::move(lessonCrud), std::move(progressRepo));
     lessonSelectionState->onLessonStarted = std::move(onLessonStarted);
     lessonSelectionState->onLessonFinished = std::move(onLessonFinished);
 
-    auto howAreYou = std::make_shared<BasicTalkState>(pairOf(props.howAreYou, "Jak się masz?"));
-    howAreYou->nextStates.emplace_back(answerOf(props.imGood, "Dziękuję, dobrze."), lessonSelectionState);
+    auto howAreYou = std::make_shared<BasicTalkState>(pairOf(props.howAreYou, known.howAreYou));
+    howAreYou->nextStates.emplace_back(answerOf(props.imGood, known.imGood), lessonSelectionState);
 
-    auto greetingState = std::make_shared<BasicTalkState>(pairOf(greeting, greetingTranslation));
-    greetingState->nextStates.emplace_back(answerOf(greeting, greetingTranslation), howAreYou);
+    auto greetingState = std::make_shared<BasicTalkState>(pairOf(greeting, known.greeting));
+    greetingState->nextStates.emplace_back(answerOf(greeting, known.greeting), howAreYou);
     return greetingState;
 }
 

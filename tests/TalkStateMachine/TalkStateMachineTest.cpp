@@ -56,10 +56,11 @@ struct Talk {
     std::shared_ptr<FakeProgressRepo> progress = std::make_shared<FakeProgressRepo>();
     std::vector<std::string> hookCalls;
 
-    std::unique_ptr<TalkStateMachine> start(std::string learningLang = "en", QTime time = QTime(9, 0)) {
+    std::unique_ptr<TalkStateMachine> start(std::string learningLang = "en", QTime time = QTime(9, 0),
+                                            std::string knownLang = "pl") {
         const FixedClock clock(time);
         auto machine = std::make_unique<TalkStateMachine>(
-            std::move(learningLang), "pl", clock, lessons, progress,
+            std::move(learningLang), std::move(knownLang), clock, lessons, progress,
             [this]() -> QCoro::Task<> { return record("lesson started"); },
             [this]() -> QCoro::Task<> { return record("lesson finished"); });
         orvalo::test::runTask(machine->lessonSelectionState->reloadAnswers());
@@ -125,6 +126,41 @@ TEST(TalkStateMachine, OpeningLeadsFromGreetingToLessonChoice) {
     EXPECT_EQ(selection, machine->lessonSelectionState);
     EXPECT_EQ(selection->sentence.learningLang, "Great! What do you want to talk about?");
     EXPECT_EQ(selection->sentence.knownLang, "Świetnie, o czym chcesz porozmawiać?");
+}
+
+TEST(TalkStateMachine, OpeningTranslationsAreInTheKnownLanguage) {
+    struct Case {
+        std::string learning;
+        std::string known;
+        QTime time;
+        std::vector<std::string> translations; // greeting, how are you, I'm good, what to talk about
+    };
+    const std::vector<Case> cases{
+        {"es", "en", QTime(9, 0),
+         {"Good morning.", "How are you?", "Thank you, I'm good.", "Great! What do you want to talk about?"}},
+        {"es", "en", QTime(20, 0),
+         {"Good evening.", "How are you?", "Thank you, I'm good.", "Great! What do you want to talk about?"}},
+        {"en", "de", QTime(14, 0),
+         {"Guten Tag.", "Wie geht es dir?", "Danke, mir geht es gut.", "Super! Worüber möchtest du sprechen?"}},
+        {"en", "pl", QTime(14, 0),
+         {"Dzień dobry.", "Jak się masz?", "Dziękuję, dobrze.", "Świetnie, o czym chcesz porozmawiać?"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.learning + "-" + testCase.known);
+        Talk talk;
+        const auto machine = talk.start(testCase.learning, testCase.time, testCase.known);
+        const auto greeting = machine->currentState();
+        const auto [greetingAnswer, howAreYou] =
+            machine->getNextStateFromAnswer(greeting->sentence.learningLang);
+        ASSERT_TRUE(howAreYou);
+        const auto& howAreYouAnswers = howAreYou->answersToMatch();
+        ASSERT_EQ(howAreYouAnswers.size(), 1u);
+        EXPECT_EQ((std::vector<std::string>{greeting->sentence.knownLang, howAreYou->sentence.knownLang,
+                                            howAreYouAnswers.front()->knownLang,
+                                            machine->lessonSelectionState->sentence.knownLang}),
+                  testCase.translations);
+        EXPECT_EQ(greetingAnswer->knownLang, testCase.translations.front());
+    }
 }
 
 TEST(TalkStateMachine, PolishGreetingIsTheSameMorningAndAfternoon) {
