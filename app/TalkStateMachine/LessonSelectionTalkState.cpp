@@ -47,6 +47,7 @@ LessonSelectionTalkState::LessonSelectionTalkState(TranslationPair sentence, std
 QCoro::Task<> LessonSelectionTalkState::reloadAnswers() { co_await _loadLessonsFromAssets(); }
 
 QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
+    const auto self = shared_from_this();
     lessonsByAnswer.clear();
     const auto response = co_await _lessonCrud->getItems();
     std::vector<LessonPtr> lessons;
@@ -55,12 +56,15 @@ QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
                      return lesson->learningLang == learningLang && lesson->knownLang == knownLang;
                  });
 
+    co_await _saveUnsavedProgress();
     const auto progressList = co_await _progressRepo->list();
     std::map<std::string, LessonProgressStatusPtr> loadedProgress;
     for (const auto& status : progressList->items)
         loadedProgress[status->lessonId] = status;
-    // Keep local work the backend has not seen yet (a save that failed).
-    if (currentProgress) {
+    // Keep local work the backend has not seen yet.
+    for (const auto& [lessonId, unsaved] : unsavedProgress)
+        loadedProgress[lessonId] = unsaved;
+    if (currentProgress && !unsavedProgress.contains(currentProgress->lessonId)) {
         const auto stored = loadedProgress.find(currentProgress->lessonId);
         if (stored != loadedProgress.end() && stored->second->version && currentProgress->version &&
             *stored->second->version < *currentProgress->version)
@@ -174,25 +178,47 @@ TalkStatePtr LessonSelectionTalkState::buildTalkStateForLesson(const LessonPtr& 
     states.back()->nextState = shared_from_this();
 
     // The hooks hold the selection state weakly: the last question already owns it.
+    // Once it is gone (the screen closed) they do nothing.
     const std::weak_ptr<LessonSelectionTalkState> self = shared_from_this();
-    states.front()->onEnter = [self]() { return self.lock()->_startLesson(); };
-    states.back()->onExit = [self]() { return self.lock()->_finishLesson(); };
+    states.front()->onEnter = [self]() { return _runIfAlive(self, &LessonSelectionTalkState::_startLesson); };
+    states.back()->onExit = [self]() { return _runIfAlive(self, &LessonSelectionTalkState::_finishLesson); };
     return states.front();
 }
 
+QCoro::Task<> LessonSelectionTalkState::_runIfAlive(std::weak_ptr<LessonSelectionTalkState> state,
+                                                   QCoro::Task<> (LessonSelectionTalkState::*hook)()) {
+    if (const auto alive = state.lock())
+        co_await (alive.get()->*hook)();
+}
+
 QCoro::Task<> LessonSelectionTalkState::_startLesson() {
+    const auto self = shared_from_this();
     if (onLessonStarted)
         co_await onLessonStarted();
 }
 
 QCoro::Task<> LessonSelectionTalkState::_finishLesson() {
+    const auto self = shared_from_this();
     if (onLessonFinished)
         co_await onLessonFinished();
-    try {
-        const auto stored = co_await _progressRepo->save(currentProgress);
-        progressByLessonId[stored->lessonId] = stored;
-    } catch (const std::exception& failure) {
-        log("Error updating progress status: " + describeFailure(failure));
+    unsavedProgress[currentProgress->lessonId] = currentProgress;
+    co_await _saveUnsavedProgress();
+}
+
+QCoro::Task<> LessonSelectionTalkState::_saveUnsavedProgress() {
+    const auto self = shared_from_this();
+    // A copy: another lesson may end, or a load run, while a save is pending.
+    const auto pending = unsavedProgress;
+    for (const auto& [lessonId, record] : pending) {
+        try {
+            const auto stored = co_await _progressRepo->save(record);
+            progressByLessonId[stored->lessonId] = stored;
+            if (const auto entry = unsavedProgress.find(lessonId);
+                entry != unsavedProgress.end() && entry->second == record)
+                unsavedProgress.erase(entry);
+        } catch (const std::exception& failure) {
+            log("Error updating progress status: " + describeFailure(failure));
+        }
     }
 }
 

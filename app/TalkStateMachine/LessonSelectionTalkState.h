@@ -36,6 +36,10 @@ public:
     std::vector<AnswerPtr> sortedAnswers;
     std::map<std::string, LessonProgressStatusPtr> progressByLessonId;
     LessonProgressStatusPtr currentProgress;
+    /// Records whose save failed, by lesson id. Every load keeps them over the
+    /// stored ones; they are saved again when a lesson ends and when the list
+    /// reloads, and leave this map once a save succeeds.
+    std::map<std::string, LessonProgressStatusPtr> unsavedProgress;
 
     QCoro::Task<> reloadAnswers() override;
     /// Percentages in the order of sortedAnswers.
@@ -53,8 +57,11 @@ private:
 
     QCoro::Task<> _loadLessonsFromAssets();
     LessonProgressStatusPtr _progressAlignedWith(const Lesson& lesson);
+    static QCoro::Task<> _runIfAlive(std::weak_ptr<LessonSelectionTalkState> state,
+                                     QCoro::Task<> (LessonSelectionTalkState::*hook)());
     QCoro::Task<> _startLesson();
     QCoro::Task<> _finishLesson();
+    QCoro::Task<> _saveUnsavedProgress();
 
     std::shared_ptr<LessonRepository> _lessonCrud;
     std::shared_ptr<ProgressRepo> _progressRepo;

@@ -36,7 +36,8 @@ public:
     QCoro::Task<> deleteItem(std::string) override { throw Exception("not offered"); }
 };
 
-/// Progress records held in memory; saving stores a copy with the next version.
+/// Progress records held in memory; saving stores a copy with the next version
+/// in `stored`, listing gives copies of `stored`, as a backend would.
 class FakeProgressRepo : public ProgressRepo {
 public:
     std::vector<LessonProgressStatusPtr> stored;
@@ -50,13 +51,21 @@ public:
         auto copy = LessonProgressStatus::fromJson(status->toJson());
         copy->version = copy->version.value_or(0) + 1;
         copy->owner = "learner";
-        co_return copy;
+        std::erase_if(stored, [&](const auto& record) { return record->lessonId == copy->lessonId; });
+        stored.push_back(copy);
+        co_return copyOf(copy);
     }
 
     QCoro::Task<std::shared_ptr<LessonProgressListResponse>> list() override {
         auto response = std::make_shared<LessonProgressListResponse>();
-        response->items = stored;
+        for (const auto& record : stored)
+            response->items.push_back(copyOf(record));
         co_return response;
+    }
+
+private:
+    static LessonProgressStatusPtr copyOf(const LessonProgressStatusPtr& record) {
+        return LessonProgressStatus::fromJson(record->toJson());
     }
 };
 

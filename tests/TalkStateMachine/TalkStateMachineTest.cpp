@@ -5,10 +5,13 @@
 #include "TalkStateMachine/TalkStateMachine.h"
 #include "support/RunTask.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <gtest/gtest.h>
 
 using namespace orvalo;
 using namespace orvalo::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -369,6 +372,72 @@ TEST(LessonTalk, AFailedSaveIsLoggedAndTheConversationGoesOn) {
     EXPECT_EQ(talk.hookCalls, (std::vector<std::string>{"lesson started", "lesson finished"}));
 }
 
+TEST(LessonTalk, ProgressWhoseSaveFailedIsKeptUntilASaveSucceeds) {
+    enum class Retry { OnReload, WhenTheNextLessonEnds };
+    for (const Retry retry : {Retry::OnReload, Retry::WhenTheNextLessonEnds}) {
+        SCOPED_TRACE(retry == Retry::OnReload ? "on reload" : "when the next lesson ends");
+        Talk talk;
+        const auto colours = lesson("Colours", "en", "pl", {{"Sky?", {"blue", "grey"}}});
+        const auto animals = lesson("Animals", "en", "pl", {{"Cat?", {"meow"}}});
+        talk.lessons->lessons = {colours, animals};
+        const auto machine = talk.start();
+        auto& selection = *machine->lessonSelectionState;
+        const auto play = [&](const LessonPtr& picked, const std::string& said) {
+            orvalo::test::runTask(machine->setNextState(selection.buildTalkStateForLesson(picked)));
+            auto& question = dynamic_cast<QuestionTalkState&>(*machine->currentState());
+            const auto [answer, next] = machine->getNextStateFromAnswer(said);
+            ASSERT_TRUE(answer);
+            question.reportAnswerEvent(*answer, 1500, AnswerEvent::AnswerFromAsrWithoutHelp);
+            orvalo::test::runTask(machine->setNextState(next));
+        };
+        const auto percentOf = [&](const std::string& title) {
+            for (std::size_t i = 0; i < selection.sortedAnswers.size(); ++i)
+                if (selection.sortedAnswers[i]->learningLang.front() == title)
+                    return selection.getAnswerProgressPercent()[i];
+            return -1;
+        };
+
+        talk.progress->saveFailure = "backend unreachable";
+        play(colours, "blue");
+        orvalo::test::runTask(selection.reloadAnswers()); // the retry fails too
+        EXPECT_TRUE(talk.progress->savedJson.empty());
+        EXPECT_EQ(percentOf("Colours"), 50);
+        EXPECT_EQ(selection.progressByLessonId.at(colours->makeUniqueId())
+                      ->questions.at("Sky?")->answers.at("blue")->timeToAnswerWithoutHelp,
+                  1500);
+
+        talk.progress->saveFailure.clear();
+        if (retry == Retry::OnReload)
+            orvalo::test::runTask(selection.reloadAnswers());
+        else
+            play(animals, "meow");
+        EXPECT_EQ(std::count_if(talk.progress->savedJson.begin(), talk.progress->savedJson.end(),
+                                [](const std::string& json) {
+                                    return json.find(R"("blue":{"timeToAnswerWithoutHelp":1500)") !=
+                                           std::string::npos;
+                                }),
+                  1);
+        EXPECT_TRUE(selection.unsavedProgress.empty());
+        orvalo::test::runTask(selection.reloadAnswers());
+        EXPECT_EQ(talk.progress->savedJson.size(), retry == Retry::OnReload ? 1u : 2u); // no save again
+        EXPECT_EQ(percentOf("Colours"), 50);
+        EXPECT_EQ(selection.progressByLessonId.at(colours->makeUniqueId())->version, 1);
+    }
+}
+
+TEST(LessonSelection, AnUnsavedRecordWinsOverAStoredOneOfTheSameVersion) {
+    Talk talk;
+    const auto made = lesson("Colours", "en", "pl", {{"q", {"a0"}}});
+    talk.lessons->lessons = {made};
+    talk.progress->stored = {progressOf(*made, 1, 0, 3)};
+    const auto machine = talk.start();
+    auto& selection = *machine->lessonSelectionState;
+    selection.unsavedProgress[made->makeUniqueId()] = progressOf(*made, 1, 1, 3);
+    talk.progress->saveFailure = "backend unreachable";
+    orvalo::test::runTask(selection.reloadAnswers());
+    EXPECT_EQ(selection.getAnswerProgressPercent().front(), 100);
+}
+
 TEST(TalkStateMachine, SwitchingToTheCurrentStateRunsExitThenEnter) {
     Talk talk;
     const auto machine = talk.start();
@@ -377,4 +446,20 @@ TEST(TalkStateMachine, SwitchingToTheCurrentStateRunsExitThenEnter) {
     state->onEnter = [&talk]() { return talk.record("enter"); };
     orvalo::test::runTask(machine->setNextState(state));
     EXPECT_EQ(talk.hookCalls, (std::vector<std::string>{"exit", "enter"}));
+}
+
+TEST(LessonTalk, HooksOfALessonWhoseSelectionStateIsGoneDoNothing) {
+    Talk talk;
+    const auto made = lesson("Colours", "en", "pl", {{"Sky?", {"blue"}}});
+    talk.lessons->lessons = {made};
+    auto machine = talk.start();
+    const auto first = machine->lessonSelectionState->buildTalkStateForLesson(made);
+    auto* question = dynamic_cast<QuestionTalkState*>(first.get());
+    ASSERT_TRUE(question);
+    question->nextState.reset(); // the only owner of the selection state apart from the machine
+    machine.reset();
+    orvalo::test::runTask(first->onEnter());
+    orvalo::test::runTask(first->onExit());
+    EXPECT_TRUE(talk.hookCalls.empty());
+    EXPECT_TRUE(talk.progress->savedJson.empty());
 }
