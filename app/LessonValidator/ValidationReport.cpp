@@ -13,12 +13,19 @@ namespace orvalo {
 
 namespace {
 
+// Every field quoted, a quote inside doubled (RFC 4180).
 std::string quotedLine(std::initializer_list<std::string> fields) {
     std::string line;
     for (const auto& field : fields) {
         if (!line.empty())
             line += ';';
-        line += '"' + field + '"';
+        line += '"';
+        for (const char c : field) {
+            if (c == '"')
+                line += '"';
+            line += c;
+        }
+        line += '"';
     }
     return line + '\n';
 }

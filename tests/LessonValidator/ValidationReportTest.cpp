@@ -47,17 +47,19 @@ TEST(ValidationReport, HeaderCountsAndPercentage) {
     }
 }
 
-TEST(ValidationReport, WritesEveryFieldQuotedWithLfAndTextsUnescaped) {
+TEST(ValidationReport, WritesEveryFieldQuotedWithLfAndInnerQuotesDoubled) {
     QTemporaryDir dir;
     ValidationReport report;
     report.failed = 99; // stale counts are recounted
-    report.entries = {{"It's blue", " it's blue", true}, {R"(He said "hi"; bye)", "", false}, {"Dzień dobry", "dzien", false}};
+    report.entries = {{"It's blue", " it's blue", true},
+                      {R"(He said "hi"; bye)", R"("")", false},
+                      {"Dzień dobry", "dzien", false}};
     const QString path = dir.filePath("Validation_report_en_At the airport.csv");
     report.saveToCsv(path.toStdString());
     EXPECT_EQ(fileText(path), "\"Total: 3\";\"Failed: 2\";\"Correct: 1\";\"Correct: 33.33%\"\n"
                               "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
                               "\"It's blue\";\" it's blue\";\"true\"\n"
-                              "\"He said \"hi\"; bye\";\"\";\"false\"\n"
+                              "\"He said \"\"hi\"\"; bye\";\"\"\"\"\"\";\"false\"\n"
                               "\"Dzień dobry\";\"dzien\";\"false\"\n");
 }
 
