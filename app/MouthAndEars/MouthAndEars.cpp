@@ -51,11 +51,25 @@ void MouthAndEars::_setState(MouthAndEarsState newState) {
         return;
     log("Setting state to " + toString(newState));
     state = newState;
+    _changes.notify();
     if (_stateCallback)
         _stateCallback(newState);
 }
 
+void MouthAndEars::_setListening(bool listening) {
+    _isListening = listening;
+    _changes.notify();
+}
+
+void MouthAndEars::_setAsrInProgress(bool inProgress) {
+    _asrInProgress = inProgress;
+    _changes.notify();
+    if (_inProgressCallback)
+        _inProgressCallback(inProgress);
+}
+
 QCoro::Task<> MouthAndEars::initialize() {
+    const auto self = shared_from_this();
     if (prefs)
         throw Exception("The speech controller is initialised already");
     prefs = _services.openPreferences();
@@ -112,21 +126,49 @@ QCoro::Task<std::vector<TtsVoicePtr>> MouthAndEars::_getVoices() {
 }
 
 void MouthAndEars::_restoreTtsSpeed() {
-    const std::optional<double> stored = prefs->getDouble("ttsSpeed");
+    std::optional<double> stored;
+    try {
+        stored = prefs->getDouble("ttsSpeed");
+    } catch (const std::exception& unreadable) {
+        _replaceUnreadablePreference("ttsSpeed", unreadable,
+                                     [this] { prefs->setDouble("ttsSpeed", kDefaultTtsSpeed); });
+    }
     const bool valid = stored && !std::isnan(*stored) && *stored >= kMinTtsSpeed && *stored <= kMaxTtsSpeed;
     ttsSpeed = valid ? *stored : kDefaultTtsSpeed;
+}
+
+SpeechSynthesizer::VoiceAttributes MouthAndEars::_voiceAttributesOf(const std::string& stored) const {
+    const Json keyAttrs = parseJsonObjectText(stored);
+    SpeechSynthesizer::VoiceAttributes attributes;
+    for (const auto& [key, value] : keyAttrs.items()) {
+        if (!value.is_string())
+            throw TypeError(ttsVoiceKey + "." + key + ": expected a string, got " + value.type_name());
+        attributes[key] = value.get<std::string>();
+    }
+    return attributes;
+}
+
+void MouthAndEars::_replaceUnreadablePreference(const std::string& key, const std::exception& unreadable,
+                                                const std::function<void()>& rewrite) {
+    log("Unreadable preference " + key + " replaced by the default: " + describeFailure(unreadable));
+    try {
+        rewrite();
+    } catch (const std::exception& failure) {
+        log("Failed to rewrite preference " + key + ": " + describeFailure(failure));
+    }
 }
 
 void MouthAndEars::_restoreTtsVoice() {
     const std::optional<std::string> stored = prefs->getString(ttsVoiceKey);
     if (!stored)
         return;
-    const Json keyAttrs = parseJsonObjectText(*stored);
     SpeechSynthesizer::VoiceAttributes wanted;
-    for (const auto& [key, value] : keyAttrs.items()) {
-        if (!value.is_string())
-            throw TypeError(ttsVoiceKey + "." + key + ": expected a string, got " + value.type_name());
-        wanted[key] = value.get<std::string>();
+    try {
+        wanted = _voiceAttributesOf(*stored);
+    } catch (const std::exception& unreadable) {
+        // The default is the synthesiser's own voice: nothing stored.
+        _replaceUnreadablePreference(ttsVoiceKey, unreadable, [this] { prefs->remove(ttsVoiceKey); });
+        return;
     }
     for (const auto& voice : ttsVoices) {
         if (voice->keyAttrs() == wanted) {
@@ -138,6 +180,7 @@ void MouthAndEars::_restoreTtsVoice() {
 }
 
 QCoro::Task<> MouthAndEars::setTtsVoice(TtsVoicePtr voice) {
+    const auto self = shared_from_this();
     ttsVoice = voice;
     try {
         co_await _services.synthesizer->setVoice(voice->keyAttrs());
@@ -148,6 +191,7 @@ QCoro::Task<> MouthAndEars::setTtsVoice(TtsVoicePtr voice) {
 }
 
 QCoro::Task<> MouthAndEars::setTtsSpeed(double rate) {
+    const auto self = shared_from_this();
     ttsSpeed = rate;
     try {
         co_await _services.synthesizer->setRate(rate);
@@ -172,20 +216,23 @@ QCoro::Task<> MouthAndEars::_initRecorder() {
     }
     _recordConfig = RecordConfig{};
     _audioRecorder->onStateChanged([](const std::string& recorderState) { log("Recorder state: " + recorderState); });
-    _audioRecorder->onAmplitude(100ms, [this](double levelDb) {
-        if (_amplitudeCallback)
-            _amplitudeCallback(levelDb);
+    // The recorder outlives no controller it reports to.
+    const std::weak_ptr<MouthAndEars> weak = weak_from_this();
+    _audioRecorder->onAmplitude(100ms, [weak](double levelDb) {
+        if (const auto controller = weak.lock(); controller && controller->_amplitudeCallback)
+            controller->_amplitudeCallback(levelDb);
     });
 }
 
 QCoro::Task<> MouthAndEars::_waitToBecomeStopped() {
-    for (int attempt = 0; attempt < 30 && state != MouthAndEarsState::Stopped; ++attempt)
-        co_await QCoro::sleepFor(100ms);
-    if (state != MouthAndEarsState::Stopped)
+    const bool stopped =
+        co_await _changes.waitUntil([this] { return state == MouthAndEarsState::Stopped; }, 3s);
+    if (!stopped)
         log("Not in Stopped state. Current state: " + toString(state));
 }
 
-QCoro::Task<> MouthAndEars::speak(std::string text, std::function<void()> onCompletion) {
+QCoro::Task<> MouthAndEars::speak(std::string text, SpeakCompletion onCompletion) {
+    const auto self = shared_from_this();
     if (state == MouthAndEarsState::Listening)
         co_await stopListening();
     if (state == MouthAndEarsState::Speaking)
@@ -193,20 +240,34 @@ QCoro::Task<> MouthAndEars::speak(std::string text, std::function<void()> onComp
     co_await _waitToBecomeStopped();
     _setState(MouthAndEarsState::Speaking);
     log("Starting speaking: '" + text + "'.");
-    const std::weak_ptr<MouthAndEars> self = weak_from_this();
-    _services.synthesizer->setCompletionHandler([self, text, onCompletion] {
-        const auto controller = self.lock();
+    const std::weak_ptr<MouthAndEars> weak = self;
+    _services.synthesizer->setCompletionHandler([weak, text, onCompletion] {
+        const auto controller = weak.lock();
         if (!controller)
             return;
         log("Stopped speaking:  '" + text + "' onCompletionCallback: true.");
         controller->_setState(MouthAndEarsState::Stopped);
         if (onCompletion)
-            onCompletion();
+            onCompletion(std::nullopt);
     });
-    startDetached(_services.synthesizer->speak(text), "Speaking");
+    std::optional<std::string> failure;
+    try {
+        co_await _services.synthesizer->speak(text);
+    } catch (const std::exception& error) {
+        failure = describeFailure(error);
+    }
+    if (failure) {
+        // No completion will come for this text; a late one must not end a later utterance.
+        _services.synthesizer->setCompletionHandler({});
+        log("Speaking failed: '" + text + "': " + *failure);
+        _setState(MouthAndEarsState::Stopped);
+        if (onCompletion)
+            onCompletion(failure);
+    }
 }
 
 QCoro::Task<> MouthAndEars::stopSpeaking() {
+    const auto self = shared_from_this();
     log("Asking the speech synthesiser to stop");
     co_await _services.synthesizer->stop();
     log("Speech synthesiser stop request done");
@@ -214,6 +275,7 @@ QCoro::Task<> MouthAndEars::stopSpeaking() {
 }
 
 QCoro::Task<> MouthAndEars::startListening(std::function<void(const std::string&)> onTextRecognized) {
+    const auto self = shared_from_this();
     if (state == MouthAndEarsState::Listening)
         co_await stopListening();
     if (state == MouthAndEarsState::Speaking)
@@ -221,16 +283,17 @@ QCoro::Task<> MouthAndEars::startListening(std::function<void(const std::string&
     _onTextRecognized = std::move(onTextRecognized);
     _lastRecognizedText.clear();
     _audioWindow.clear();
-    std::optional<std::string> failure;
+    std::exception_ptr failure;
     try {
         log("startListening(): starting");
         co_await _startRecording();
     } catch (const std::exception& error) {
-        failure = describeFailure(error);
+        log("Listening stream error: " + describeFailure(error));
+        failure = std::current_exception();
     }
     if (failure) {
-        log("Listening stream error: " + *failure);
         _setState(MouthAndEarsState::Stopped);
+        std::rethrow_exception(failure);
     }
 }
 
@@ -247,10 +310,10 @@ QCoro::Task<> MouthAndEars::_startRecording() {
     listener.onDone = [self] {
         log("Listening stream stopped.");
         if (const auto controller = self.lock())
-            controller->_isListening = false;
+            controller->_setListening(false);
     };
     co_await _audioRecorder->startStream(*_recordConfig, std::move(listener));
-    _isListening = true;
+    _setListening(true);
     _setState(MouthAndEarsState::Listening);
 }
 
@@ -258,9 +321,7 @@ void MouthAndEars::_sendDataToAsr(const QByteArray& chunk) {
     _audioWindow.append(chunk);
     if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr)
         return;
-    _asrInProgress = true;
-    if (_inProgressCallback)
-        _inProgressCallback(true);
+    _setAsrInProgress(true);
     startDetached(_recognize(_preprocessAudio(_audioWindow.bytes())), "Recognition", shared_from_this());
 }
 
@@ -278,9 +339,7 @@ QCoro::Task<> MouthAndEars::_recognize(std::vector<float> samples) {
         _lastRecognizedText = *text;
         _textRecognizedCallback(*text);
     }
-    _asrInProgress = false;
-    if (_inProgressCallback)
-        _inProgressCallback(false);
+    _setAsrInProgress(false);
 }
 
 void MouthAndEars::_textRecognizedCallback(const std::string& text) {
@@ -309,20 +368,22 @@ std::vector<float> MouthAndEars::_preprocessAudio(const QByteArray& window) {
 }
 
 QCoro::Task<> MouthAndEars::stopListening() {
+    const auto self = shared_from_this();
     log("Calling _audioRecorder.stop()");
     co_await _audioRecorder->stop();
     log("Calling _audioRecorder.stop() done.");
-    while (_isListening)
-        co_await QCoro::sleepFor(200ms);
+    co_await _changes.waitUntil([this] { return !_isListening; });
+    // A chunk that arrived just before the stream ended may start one more
+    // recognition during the pause; that one is waited for as well.
     do {
-        while (_asrInProgress)
-            co_await QCoro::sleepFor(200ms);
+        co_await _changes.waitUntil([this] { return !_asrInProgress; });
         co_await QCoro::sleepFor(200ms);
     } while (_asrInProgress);
     _setState(MouthAndEarsState::Stopped);
 }
 
 QCoro::Task<> MouthAndEars::stopAll() {
+    const auto self = shared_from_this();
     if (state == MouthAndEarsState::Listening)
         co_await stopListening();
     if (state == MouthAndEarsState::Speaking)
@@ -330,6 +391,7 @@ QCoro::Task<> MouthAndEars::stopAll() {
 }
 
 QCoro::Task<TtsAndAsrResult> MouthAndEars::ttsAndAsr(std::string text) {
+    const auto self = shared_from_this();
     OvRecognizeInput speech = co_await _asr->tts(text);
     const QString path = _services.folders->temporaryPath() + "/tts.wav";
     startDetached(saveToWavFile(speech.samples, path), "Saving " + path.toStdString());

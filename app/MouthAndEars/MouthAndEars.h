@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Async/ChangeNotifier.h"
 #include "AudioWindow.h"
 #include "MouthAndEarsState.h"
 #include "OvASR/OvASRInterface.h"
@@ -32,10 +33,16 @@ struct TtsAndAsrResult {
     std::string text;
 };
 
+/// Told how an utterance ended: nothing when it was said, else the failure's
+/// text form ("Exception: " + message).
+using SpeakCompletion = std::function<void(const std::optional<std::string>& failure)>;
+
 /// The speech controller of a talking screen: says sentences through the
 /// synthesiser and listens through the recorder, recognising the newest six
 /// seconds again and again while the learner speaks. Never speaks and listens
-/// at once. Everything runs on the UI thread. Make it with std::make_shared.
+/// at once. Everything runs on the UI thread. Make it with std::make_shared:
+/// each operation holds the controller until it ends, so the owner may drop
+/// it at any time; the devices' handlers hold it weakly.
 class MouthAndEars : public std::enable_shared_from_this<MouthAndEars> {
 public:
     static constexpr qint64 _minAsrIntervalMs = 500;
@@ -53,11 +60,17 @@ public:
     TtsVoicePtr ttsVoice;
 
     /// Throws orvalo::Exception when synthesis, recording or recognition cannot be set up.
+    /// A stored voice or speed that cannot be read is replaced by the default.
     /// Also makes the process reuse large buffers (keepLargeBuffersForReuse), so
     /// that preparing each recognition does not stall the UI thread.
     QCoro::Task<> initialize();
-    QCoro::Task<> speak(std::string text, std::function<void()> onCompletion = {});
+    /// Hands `text` to the synthesiser. `onCompletion` runs once, when the
+    /// synthesiser reports the end, or at once with the failure when it refuses
+    /// the text; either way the state becomes Stopped.
+    QCoro::Task<> speak(std::string text, SpeakCompletion onCompletion = {});
     QCoro::Task<> stopSpeaking();
+    /// Throws orvalo::Exception, after logging it and setting Stopped, when the
+    /// recorder cannot start (no microphone, for example).
     QCoro::Task<> startListening(std::function<void(const std::string&)> onTextRecognized);
     QCoro::Task<> stopListening();
     QCoro::Task<> stopAll();
@@ -78,11 +91,18 @@ private:
     QCoro::Task<std::vector<TtsVoicePtr>> _getVoices();
     void _restoreTtsSpeed();
     void _restoreTtsVoice();
+    /// Throws when `stored` is not a JSON object of texts.
+    SpeechSynthesizer::VoiceAttributes _voiceAttributesOf(const std::string& stored) const;
+    /// Logs one line and stores the default in place of what could not be read.
+    void _replaceUnreadablePreference(const std::string& key, const std::exception& unreadable,
+                                      const std::function<void()>& rewrite);
     QCoro::Task<> _initRecorder();
     QCoro::Task<> _startRecording();
     QCoro::Task<> _recognize(std::vector<float> samples);
     QCoro::Task<> _waitToBecomeStopped();
     void _setState(MouthAndEarsState newState);
+    void _setListening(bool listening);
+    void _setAsrInProgress(bool inProgress);
     void _textRecognizedCallback(const std::string& text);
     qint64 _nowMs() const;
 
@@ -101,6 +121,8 @@ private:
     std::string _lastRecognizedText;
     qint64 _lastAsrEndMs = 0;
     AudioWindow _audioWindow;
+    /// Told of every change of state, _isListening and _asrInProgress.
+    ChangeNotifier _changes;
 };
 
 } // namespace orvalo

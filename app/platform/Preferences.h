@@ -15,6 +15,8 @@ public:
     /// Throws orvalo::Exception when the value cannot be stored.
     virtual void setString(const std::string& key, const std::string& value) = 0;
     virtual void setDouble(const std::string& key, double value) = 0;
+    /// Forgets the key; throws orvalo::Exception when that cannot be stored.
+    virtual void remove(const std::string& key) = 0;
 };
 
 } // namespace orvalo

@@ -34,6 +34,11 @@ void QSettingsPreferences::setDouble(const std::string& key, double value) {
     _sync();
 }
 
+void QSettingsPreferences::remove(const std::string& key) {
+    _settings.remove(QString::fromStdString(key));
+    _sync();
+}
+
 void QSettingsPreferences::_sync() {
     _settings.sync();
     if (_settings.status() != QSettings::NoError)

@@ -17,6 +17,7 @@ public:
     std::optional<double> getDouble(const std::string& key) const override;
     void setString(const std::string& key, const std::string& value) override;
     void setDouble(const std::string& key, double value) override;
+    void remove(const std::string& key) override;
 
 private:
     void _sync();

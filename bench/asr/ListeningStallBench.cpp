@@ -51,6 +51,7 @@ public:
     std::optional<double> getDouble(const std::string&) const override { return std::nullopt; }
     void setString(const std::string&, const std::string&) override {}
     void setDouble(const std::string&, double) override {}
+    void remove(const std::string&) override {}
 };
 
 class TemporaryFolders : public AppFolders {

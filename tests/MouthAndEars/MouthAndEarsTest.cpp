@@ -29,6 +29,7 @@ public:
     std::vector<std::string> calls;
     std::function<void()> completion;
     bool failSetters = false;
+    std::string speakFailure;
 
     // Copies: QCoro 0.8 moves from an lvalue given to co_return.
     QCoro::Task<std::vector<std::string>> languages() override { co_return std::vector(languageNames); }
@@ -46,7 +47,12 @@ public:
         calls.push_back("voice " + voice["name"]);
         co_return;
     }
-    QCoro::Task<> speak(std::string text) override { calls.push_back("speak " + text); co_return; }
+    QCoro::Task<> speak(std::string text) override {
+        if (!speakFailure.empty())
+            throw Exception(speakFailure);
+        calls.push_back("speak " + text);
+        co_return;
+    }
     QCoro::Task<> stop() override { calls.push_back("stop"); co_return; }
     void setCompletionHandler(std::function<void()> handler) override { completion = std::move(handler); }
 };
@@ -57,6 +63,7 @@ public:
     bool pcmSupported = true;
     RecorderListener listener;
     bool running = false;
+    std::string startFailure;
 
     QCoro::Task<bool> hasPermission() override { co_return permission; }
     QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override {
@@ -64,6 +71,8 @@ public:
                                                      : encoder == AudioEncoder::Opus || encoder == AudioEncoder::Wav;
     }
     QCoro::Task<> startStream(RecordConfig, RecorderListener newListener) override {
+        if (!startFailure.empty())
+            throw Exception(startFailure);
         listener = std::move(newListener);
         running = true;
         co_return;
@@ -102,7 +111,14 @@ public:
     void setDouble(const std::string& key, double value) override {
         if (failWrites)
             throw Exception("disk full");
+        strings.erase(key);
         numbers[key] = value;
+    }
+    void remove(const std::string& key) override {
+        if (failWrites)
+            throw Exception("disk full");
+        strings.erase(key);
+        numbers.erase(key);
     }
 };
 
@@ -327,14 +343,15 @@ TEST(MouthAndEars, SpeakingStopsListeningFirstAndCompletesOnTheSynthesiserEvent)
     Controller controller;
     runTask(controller.mouth->initialize());
     controller.listen();
-    bool completed = false;
-    runTask(controller.mouth->speak("How are you?", [&completed] { completed = true; }));
+    std::optional<std::optional<std::string>> completed;
+    runTask(controller.mouth->speak("How are you?", [&completed](const auto& failure) { completed = failure; }));
     EXPECT_FALSE(controller.recorder->running);
     EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Speaking);
     runTask(QCoro::sleepFor(1ms));
     EXPECT_EQ(controller.synthesizer->calls.back(), "speak How are you?");
+    EXPECT_FALSE(completed);
     controller.synthesizer->completion();
-    EXPECT_TRUE(completed);
+    EXPECT_EQ(completed, std::optional<std::optional<std::string>>(std::nullopt));
     EXPECT_EQ(controller.states,
               (std::vector<MouthAndEarsState>{MouthAndEarsState::Stopped, MouthAndEarsState::Listening,
                                               MouthAndEarsState::Stopped, MouthAndEarsState::Speaking,
@@ -352,4 +369,136 @@ TEST(MouthAndEars, TtsAndAsrRecognisesTheSynthesisedSamples) {
     EXPECT_EQ(controller.asr->sampleCounts, (std::vector<std::size_t>{16}));
     runTask(QCoro::sleepFor(50ms));
     EXPECT_EQ(QFileInfo(controller.folders->dir.filePath("tts.wav")).size(), 76);
+}
+
+TEST(MouthAndEars, ARefusedTextEndsInStoppedAndTellsTheCompletion) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.synthesizer->speakFailure = "The speech synthesiser does not work";
+    std::vector<std::optional<std::string>> completions;
+    testing::internal::CaptureStdout();
+    runTask(controller.mouth->speak("Hello", [&completions](const auto& failure) { completions.push_back(failure); }));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(completions, (std::vector<std::optional<std::string>>{
+                               "Exception: The speech synthesiser does not work"}));
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Stopped);
+    EXPECT_NE(logged.find("Speaking failed: 'Hello': Exception: The speech synthesiser does not work"),
+              std::string::npos);
+    controller.synthesizer->completion(); // a late completion of the refused text changes nothing
+    EXPECT_EQ(completions.size(), 1u);
+
+    controller.synthesizer->speakFailure.clear(); // the next text is said as usual
+    runTask(controller.mouth->speak("Again", [&completions](const auto& failure) { completions.push_back(failure); }));
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Speaking);
+    controller.synthesizer->completion();
+    EXPECT_EQ(completions.back(), std::nullopt);
+}
+
+TEST(MouthAndEars, ARecorderThatCannotStartFailsTheListening) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.recorder->startFailure = "No microphone";
+    testing::internal::CaptureStdout();
+    try {
+        controller.listen();
+        ADD_FAILURE() << "listening without a microphone";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.toString(), "Exception: No microphone");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Listening stream error: Exception: No microphone"),
+              std::string::npos);
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Stopped);
+
+    controller.recorder->startFailure.clear();
+    controller.listen();
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Listening);
+}
+
+TEST(MouthAndEars, UnreadablePreferencesFallBackToTheDefaultsAndAreRewritten) {
+    struct Case {
+        std::string key;
+        std::string stored;
+    };
+    const std::vector<Case> cases{{"ttsVoice-en", "{oops"},
+                                  {"ttsVoice-en", R"({"name":3,"locale":"en-US"})"},
+                                  {"ttsVoice-en", "[]"},
+                                  {"ttsSpeed", "fast"}};
+    for (const auto& [key, stored] : cases) {
+        SCOPED_TRACE(key + "=" + stored);
+        Controller controller;
+        controller.synthesizer->voiceList = {{{"name", "Joe"}, {"locale", "en-US"}}};
+        controller.preferences->strings[key] = stored;
+        testing::internal::CaptureStdout();
+        runTask(controller.mouth->initialize());
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Stopped);
+        EXPECT_EQ(controller.mouth->ttsVoice, nullptr);
+        EXPECT_DOUBLE_EQ(controller.mouth->ttsSpeed, MouthAndEars::kDefaultTtsSpeed);
+        EXPECT_NE(logged.find("Unreadable preference " + key + " replaced by the default: "), std::string::npos)
+            << logged;
+        EXPECT_FALSE(controller.preferences->strings.contains(key));
+        if (key == "ttsSpeed")
+            EXPECT_EQ(controller.preferences->numbers.at(key), MouthAndEars::kDefaultTtsSpeed);
+        EXPECT_EQ(controller.synthesizer->calls,
+                  (std::vector<std::string>{"language en-US", "rate 0.400000"})); // no voice set
+    }
+}
+
+TEST(MouthAndEars, AnUnwritablePreferenceIsStillReplacedForThisRun) {
+    Controller controller;
+    controller.preferences->strings["ttsSpeed"] = "fast";
+    controller.preferences->failWrites = true;
+    testing::internal::CaptureStdout();
+    runTask(controller.mouth->initialize());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to rewrite preference ttsSpeed: Exception: disk full"),
+              std::string::npos);
+    EXPECT_DOUBLE_EQ(controller.mouth->ttsSpeed, MouthAndEars::kDefaultTtsSpeed);
+    EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Stopped);
+}
+
+// The owner (a screen) may drop the controller at any moment; nothing it
+// started may then touch it, and what it started still ends.
+TEST(MouthAndEars, DroppedWhileSpeakingTheCompletionIsIgnored) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    bool completed = false;
+    runTask(controller.mouth->speak("Hello", [&completed](const auto&) { completed = true; }));
+    const std::weak_ptr<MouthAndEars> weak = controller.mouth;
+    controller.mouth.reset();
+    EXPECT_TRUE(weak.expired());
+    controller.synthesizer->completion();
+    EXPECT_FALSE(completed);
+}
+
+TEST(MouthAndEars, DroppedWhileListeningTheRecorderReachesNothing) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.asr->delay = 50ms;
+    controller.asr->answers = {std::string("late")};
+    controller.listen();
+    controller.recorder->listener.onChunk(QByteArray(3200, '\x10')); // a recognition starts
+    const std::weak_ptr<MouthAndEars> weak = controller.mouth;
+    controller.mouth.reset();
+    EXPECT_FALSE(weak.expired()); // the recognition holds it until it ends
+    runTask(QCoro::sleepFor(100ms));
+    EXPECT_TRUE(weak.expired());
+    controller.recorder->listener.onChunk(QByteArray(3200, '\x10'));
+    controller.recorder->amplitude(-20.0);
+    controller.recorder->listener.onDone();
+    EXPECT_TRUE(controller.texts.empty());
+    EXPECT_EQ(controller.busy, (std::vector<bool>{true, false}));
+}
+
+TEST(MouthAndEars, DroppedWhileStoppingTheStopStillEnds) {
+    Controller controller;
+    runTask(controller.mouth->initialize());
+    controller.asr->delay = 100ms;
+    controller.listen();
+    controller.recorder->listener.onChunk(QByteArray(3200, '\x10'));
+    auto stopping = controller.mouth->stopListening();
+    const std::weak_ptr<MouthAndEars> weak = controller.mouth;
+    controller.mouth.reset();
+    runTask(std::move(stopping));
+    EXPECT_EQ(controller.states.back(), MouthAndEarsState::Stopped);
+    EXPECT_TRUE(weak.expired());
 }

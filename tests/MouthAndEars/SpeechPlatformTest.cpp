@@ -79,4 +79,10 @@ TEST(SpeechPlatform, PreferencesKeepTypesAndRefuseMistypedNumbers) {
     EXPECT_FALSE(reopened.getString("ttsVoice-es").has_value());
     EXPECT_FALSE(reopened.getDouble("missing").has_value());
     EXPECT_THROW(reopened.getDouble("broken"), TypeError);
+
+    QSettingsPreferences changed(path);
+    changed.remove("broken");
+    changed.remove("never stored");
+    EXPECT_FALSE(QSettingsPreferences(path).getString("broken").has_value());
+    EXPECT_EQ(QSettingsPreferences(path).getDouble("ttsSpeed"), 0.7);
 }
