@@ -83,6 +83,10 @@ QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_validSession
     // Copies: QCoro 0.8 moves from an lvalue given to co_return.
     if (_session && _isFresh(_session->expiresAt))
         co_return Session(*_session);
+    co_return co_await _refresh.await([this] { return _refreshSession(); });
+}
+
+QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_refreshSession() {
     std::string refreshToken = _session ? _session->refreshToken : std::string();
     if (refreshToken.empty())
         refreshToken = (co_await _secrets->read(kRefreshTokenKey)).value_or("");
@@ -98,11 +102,15 @@ QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_validSession
     } catch (const IdentityException& failure) {
         refused = failure;
     }
-    if (refused) {
+    // Only a refused token ends the sign-in; a passing failure keeps it for the next try.
+    if (refused && refused->type() == "NotAuthorizedException") {
         log("Stored sign-in no longer valid: " + refused->type());
         co_await _forgetSession();
-        throw *refused;
+    } else if (refused) {
+        log("Refreshing the sign-in failed: " + refused->type());
     }
+    if (refused)
+        throw *refused;
     co_return Session(*_session);
 }
 
@@ -114,12 +122,15 @@ QCoro::Task<> CognitoIdentityClient::_forgetSession() {
 }
 
 QCoro::Task<bool> CognitoIdentityClient::isSignedIn() {
+    std::optional<IdentityException> refused;
     try {
         co_await _validSession();
-        co_return true;
-    } catch (const IdentityException&) {
-        co_return false;
+    } catch (const IdentityException& failure) {
+        refused = failure;
     }
+    if (refused && refused->type() != "NotAuthorizedException")
+        throw *refused;
+    co_return !refused;
 }
 
 QCoro::Task<AuthUser> CognitoIdentityClient::currentUser() {
@@ -191,7 +202,12 @@ QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::credentials() {
     const Session session = co_await _validSession();
     if (_credentials && _isFresh(_credentialsExpireAt))
         co_return SignatureV4Credentials(*_credentials);
-    const Json logins = {{_settings.loginProvider(), session.idToken}};
+    co_return co_await _credentialsFetch.await(
+        [this, idToken = session.idToken] { return _fetchCredentials(idToken); });
+}
+
+QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::_fetchCredentials(std::string idToken) {
+    const Json logins = {{_settings.loginProvider(), idToken}};
     if (_identityId.empty()) {
         Json request{{"IdentityPoolId", _settings.identityPoolId}, {"Logins", logins}};
         const Json identity = co_await _identityPool("GetId", std::move(request));

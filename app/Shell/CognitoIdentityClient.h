@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppConfiguration.h"
+#include "Async/SharedTask.h"
 #include "CognitoJsonClient.h"
 #include "IdentityService.h"
 #include "platform/Clock.h"
@@ -45,7 +46,11 @@ private:
     QCoro::Task<Json> _identityPool(const char* operation, Json body);
     QCoro::Task<> _startSession(Json authenticationResult, std::string refreshToken);
     /// Valid tokens, refreshed when close to expiry; throws NotAuthorizedException when signed out.
+    /// Callers that arrive while a refresh runs share it.
     QCoro::Task<Session> _validSession();
+    /// Forgets the stored sign-in only when the service refuses the refresh token.
+    QCoro::Task<Session> _refreshSession();
+    QCoro::Task<SignatureV4Credentials> _fetchCredentials(std::string idToken);
     QCoro::Task<> _forgetSession();
     bool _isFresh(const QDateTime& expiresAt) const;
 
@@ -57,6 +62,8 @@ private:
     std::string _identityId;
     std::optional<SignatureV4Credentials> _credentials;
     QDateTime _credentialsExpireAt;
+    SharedTask<Session> _refresh;
+    SharedTask<SignatureV4Credentials> _credentialsFetch;
 };
 
 } // namespace orvalo

@@ -28,6 +28,8 @@ struct SignOutResult {
 /// an unreachable service; their text is meant for the user.
 class IdentityService : public CredentialsProvider {
 public:
+    /// False when no sign-in is stored or the service refused it; any other
+    /// failure (a busy or unreachable service) is thrown and the sign-in kept.
     virtual QCoro::Task<bool> isSignedIn() = 0;
     virtual QCoro::Task<AuthUser> currentUser() = 0;
     virtual QCoro::Task<> signIn(std::string email, std::string password) = 0;

@@ -33,6 +33,8 @@ public:
     std::vector<std::string> operations;
     int tokenGeneration = 0;
     bool signOutFails = false;
+    /// The error type every token refresh answers with; none when empty.
+    std::string refreshError;
 
 private:
     static TestHttpServer::Reply error(const std::string& type, const std::string& message) {
@@ -70,6 +72,8 @@ private:
             return ok(_tokens(true));
         }
         if (operation == "InitiateAuth" && body["AuthFlow"] == "REFRESH_TOKEN_AUTH") {
+            if (!refreshError.empty())
+                return error(refreshError, "The refresh failed.");
             if (body["AuthParameters"]["REFRESH_TOKEN"] != "refresh-token")
                 return error("NotAuthorizedException", "Invalid Refresh Token");
             return ok(_tokens(false));
@@ -207,6 +211,59 @@ TEST(CognitoIdentityClient, RestoresTheStoredSignInAndForgetsARefusedOne) {
     EXPECT_FALSE(runTask(identity.client()->isSignedIn()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Stored sign-in no longer valid: NotAuthorizedException\n");
     EXPECT_FALSE(identity.secrets->secrets.contains("refreshToken"));
+}
+
+TEST(CognitoIdentityClient, OnlyARefusedRefreshTokenForgetsTheStoredSignIn) {
+    struct Case {
+        std::string error;
+        bool forgotten;
+    };
+    for (const auto& [error, forgotten] : std::vector<Case>{{"NotAuthorizedException", true},
+                                                            {"InternalErrorException", false},
+                                                            {"TooManyRequestsException", false}}) {
+        SCOPED_TRACE(error);
+        Identity identity;
+        identity.secrets->secrets["refreshToken"] = "refresh-token";
+        identity.services.refreshError = error;
+        auto client = identity.client();
+        testing::internal::CaptureStdout();
+        if (forgotten)
+            EXPECT_FALSE(runTask(client->isSignedIn()));
+        else
+            EXPECT_EQ(identityFailure([&] { runTask(client->isSignedIn()); }), error + ": The refresh failed.");
+        EXPECT_EQ(identityFailure([&] { runTask(client->credentials()); }),
+                  forgotten ? "NotAuthorizedException: Not signed in." : error + ": The refresh failed.");
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged.find("refresh-token"), std::string::npos);
+        EXPECT_EQ(identity.secrets->secrets.contains("refreshToken"), !forgotten);
+
+        identity.services.refreshError.clear(); // the service recovers
+        EXPECT_EQ(runTask(client->isSignedIn()), !forgotten);
+    }
+}
+
+TEST(CognitoIdentityClient, ConcurrentCallersShareOneRefresh) {
+    Identity identity;
+    identity.secrets->secrets["refreshToken"] = "refresh-token";
+    auto client = identity.client();
+    const auto threeAtOnce = [](CognitoIdentityClient& shared) -> QCoro::Task<std::vector<std::string>> {
+        auto first = shared.credentials();
+        auto second = shared.credentials();
+        auto third = shared.credentials();
+        std::vector<std::string> keys;
+        for (auto* task : {&first, &second, &third})
+            keys.push_back((co_await *task).accessKeyId);
+        co_return keys;
+    };
+    EXPECT_EQ(runTask(threeAtOnce(*client)), std::vector<std::string>(3, "ASIAid-1"));
+    EXPECT_EQ(identity.services.operations,
+              (std::vector<std::string>{"InitiateAuth", "GetId", "GetCredentialsForIdentity"}));
+
+    identity.clock.time = identity.clock.time.addSecs(56 * 60); // within five minutes of expiry
+    identity.services.operations.clear();
+    EXPECT_EQ(runTask(threeAtOnce(*client)), std::vector<std::string>(3, "ASIAid-2"));
+    EXPECT_EQ(identity.services.operations,
+              (std::vector<std::string>{"InitiateAuth", "GetCredentialsForIdentity"}));
 }
 
 TEST(CognitoIdentityClient, SignOutForgetsTheSessionEvenWhenTheServiceFails) {
