@@ -88,10 +88,13 @@ std::pair<AnswerPtr, TalkStatePtr> TalkStateMachine::getNextStateFromAnswer(std:
 }
 
 QCoro::Task<> TalkStateMachine::setNextState(TalkStatePtr state) {
+    const std::weak_ptr<const int> alive = _lifetime;
     if (_currentState->onExit) {
         // Keep the state alive through its own hook even if the hook ends the lesson.
         const TalkStatePtr leaving = _currentState;
         co_await leaving->onExit();
+        if (alive.expired())
+            co_return;
     }
     _currentState = std::move(state);
     if (_currentState->onEnter) {

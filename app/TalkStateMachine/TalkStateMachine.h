@@ -28,6 +28,7 @@ public:
     /// or two nulls. Leaves the current state unchanged.
     std::pair<AnswerPtr, TalkStatePtr> getNextStateFromAnswer(std::string_view text) const;
     /// Runs the current state's onExit, makes `state` current, runs its onEnter.
+    /// Ends quietly after a hook when the machine has been destroyed meanwhile.
     QCoro::Task<> setNextState(TalkStatePtr state);
 
 private:
@@ -36,6 +37,8 @@ private:
                                      TalkHook onLessonFinished);
 
     TalkStatePtr _currentState;
+    /// Expires with the machine, so that a switch waiting on a hook can tell.
+    std::shared_ptr<const int> _lifetime = std::make_shared<const int>(0);
 };
 
 } // namespace orvalo

@@ -12,7 +12,8 @@ namespace orvalo {
 /// A backend resource ("lesson") as a repository: GET lists, POST creates, PUT
 /// updates, DELETE ?id= deletes. Bodies are JSON sent as "text/plain; charset=utf-8".
 /// Items provide fromJson/toJson, the list response fromJson. Keeps no state
-/// between calls, so one instance serves overlapping calls.
+/// between calls, so one instance serves overlapping calls; a call under way
+/// holds what it needs, so the repository may go away meanwhile.
 template <class Item, class ListResponse>
 class CrudlRestRepository : public CrudlRepository<Item, ListResponse> {
 public:
@@ -22,14 +23,16 @@ public:
           _appVersion(std::move(appVersion)) {}
 
     QCoro::Task<std::shared_ptr<ListResponse>> getItems() override {
+        const auto client = _client;
+        const auto appVersion = _appVersion;
         std::optional<std::string> serverVersion;
         try {
-            const RestResponse response = co_await _client->send("GET", _path);
+            const RestResponse response = co_await client->send("GET", _path);
             serverVersion = response.header("ov-version");
             co_return ListResponse::fromJson(parseJsonObjectText(response.body.toStdString()));
         } catch (...) {
             rethrowRestCallFailure("GET", std::current_exception(), serverVersion,
-                                   _appVersion->installedVersion());
+                                   appVersion->installedVersion());
         }
     }
 
@@ -42,32 +45,36 @@ public:
     }
 
     QCoro::Task<> deleteItem(std::string id) override {
+        const auto client = _client;
+        const auto appVersion = _appVersion;
         std::optional<std::string> serverVersion;
         try {
             QUrlQuery query;
             query.addQueryItem("id", QString::fromStdString(id));
-            const RestResponse response = co_await _client->send("DELETE", _path, query);
+            const RestResponse response = co_await client->send("DELETE", _path, query);
             serverVersion = response.header("ov-version");
             log("DELETE call succeeded");
             log(QString::fromUtf8(response.body).toStdString());
         } catch (...) {
             rethrowRestCallFailure("DELETE", std::current_exception(), serverVersion,
-                                   _appVersion->installedVersion());
+                                   appVersion->installedVersion());
         }
     }
 
 private:
     QCoro::Task<std::shared_ptr<Item>> _sendItem(QByteArray method, std::shared_ptr<Item> item) {
+        const auto client = _client;
+        const auto appVersion = _appVersion;
         std::optional<std::string> serverVersion;
         try {
             RestBody body{QByteArray::fromStdString(item->toJson().dump()),
                           "text/plain; charset=utf-8"};
-            const RestResponse response = co_await _client->send(method, _path, {}, std::move(body));
+            const RestResponse response = co_await client->send(method, _path, {}, std::move(body));
             serverVersion = response.header("ov-version");
             co_return Item::fromJson(parseJsonObjectText(response.body.toStdString()));
         } catch (...) {
             rethrowRestCallFailure(method.toStdString(), std::current_exception(), serverVersion,
-                                   _appVersion->installedVersion());
+                                   appVersion->installedVersion());
         }
     }
 

@@ -60,9 +60,9 @@ RestClient::RestClient(QUrl baseUrl, std::string region, std::shared_ptr<Credent
     : _baseUrl(std::move(baseUrl)), _signer(std::move(region), "execute-api"),
       _credentialsProvider(std::move(credentials)), _network(&network), _timeout(timeout) {}
 
-QCoro::Task<SignatureV4Credentials> RestClient::_credentials() {
+QCoro::Task<SignatureV4Credentials> RestClient::_credentials(std::shared_ptr<CredentialsProvider> provider) {
     try {
-        co_return co_await _credentialsProvider->credentials();
+        co_return co_await provider->credentials();
     } catch (const std::exception& failure) {
         throw RestOperationException("Cannot sign the request: " + describeFailure(failure));
     }
@@ -84,19 +84,23 @@ QCoro::Task<RestResponse> RestClient::send(QByteArray method, QString path, QUrl
         toSign.headers.emplace_back("content-type", body->contentType.toStdString());
         toSign.body = body->bytes.toStdString();
     }
-    const SignatureV4Credentials credentials = co_await _credentials();
-    _signer.sign(toSign, credentials, amzDateNow());
+    // Copies: the client may be destroyed while this request waits.
+    const SignatureV4 signer = _signer;
+    const QPointer<QNetworkAccessManager> network = _network;
+    const std::chrono::milliseconds timeout = _timeout;
+    const SignatureV4Credentials credentials = co_await _credentials(_credentialsProvider);
+    signer.sign(toSign, credentials, amzDateNow());
 
     QNetworkRequest request(url);
-    request.setTransferTimeout(static_cast<int>(_timeout.count()));
+    request.setTransferTimeout(static_cast<int>(timeout.count()));
     for (const auto& [name, value] : toSign.headers) {
         if (name != "host")
             request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     }
-    if (!_network)
+    if (!network)
         throw RestOperationException("The network service has been shut down");
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        _network->sendCustomRequest(request, method, body ? body->bytes : QByteArray()),
+        network->sendCustomRequest(request, method, body ? body->bytes : QByteArray()),
         [](QNetworkReply* finished) { finished->deleteLater(); });
     co_await reply.get();
 
@@ -117,7 +121,7 @@ QCoro::Task<RestResponse> RestClient::send(QByteArray method, QString path, QUrl
                                         reply->errorString().toStdString());
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         throw RestOperationException("The backend did not answer within " +
-                                     QString::number(_timeout.count() / 1000.0).toStdString() + " s (" +
+                                     QString::number(timeout.count() / 1000.0).toStdString() + " s (" +
                                      where + ")");
     if (error == QNetworkReply::SslHandshakeFailedError)
         throw RestOperationException("Secure connection failed (" + where + "): " +

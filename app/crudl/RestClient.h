@@ -32,6 +32,7 @@ struct RestResponse {
 /// The backend's REST API: paths relative to the base address (which ends in the
 /// stage path), every request signed with Signature V4 for "execute-api".
 /// Failures are the Rest*Exception kinds; a status outside 200–299 is one of them.
+/// A request under way keeps what it needs, so the client may go away meanwhile.
 class RestClient {
 public:
     RestClient(QUrl baseUrl, std::string region, std::shared_ptr<CredentialsProvider> credentials,
@@ -41,7 +42,7 @@ public:
                                    std::optional<RestBody> body = std::nullopt);
 
 private:
-    QCoro::Task<SignatureV4Credentials> _credentials();
+    static QCoro::Task<SignatureV4Credentials> _credentials(std::shared_ptr<CredentialsProvider> provider);
 
     QUrl _baseUrl;
     SignatureV4 _signer;

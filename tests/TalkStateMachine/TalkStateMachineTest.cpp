@@ -448,6 +448,22 @@ TEST(TalkStateMachine, SwitchingToTheCurrentStateRunsExitThenEnter) {
     EXPECT_EQ(talk.hookCalls, (std::vector<std::string>{"exit", "enter"}));
 }
 
+TEST(TalkStateMachine, DestroyedDuringASwitchTheSwitchEndsQuietly) {
+    Talk talk;
+    auto machine = talk.start();
+    bool entered = false;
+    machine->currentState()->onExit = []() -> QCoro::Task<> { co_await QCoro::sleepFor(20ms); };
+    const auto next = std::make_shared<BasicTalkState>(TranslationPair{"Next", "Dalej"});
+    next->onEnter = [&entered]() -> QCoro::Task<> {
+        entered = true;
+        co_return;
+    };
+    auto switching = machine->setNextState(next);
+    machine.reset();
+    orvalo::test::runTask(std::move(switching));
+    EXPECT_FALSE(entered);
+}
+
 TEST(LessonTalk, HooksOfALessonWhoseSelectionStateIsGoneDoNothing) {
     Talk talk;
     const auto made = lesson("Colours", "en", "pl", {{"Sky?", {"blue"}}});

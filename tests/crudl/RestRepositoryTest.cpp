@@ -156,6 +156,34 @@ TEST(CrudlRestRepository, FailingStatusIsLoggedAndRaisedWithoutHint) {
     }
 }
 
+TEST(CrudlRestRepository, ARequestUnderWayOutlivesItsRepositoryAndClient) {
+    struct Case {
+        int status;
+        const char* outcome;
+    };
+    for (const auto& [status, outcome] : std::vector<Case>{{200, "1 lesson"}, {500, "failed"}}) {
+        SCOPED_TRACE(status);
+        Backend backend;
+        backend.server.replyWith({status, QByteArray("{\"items\":[") + kStoredLesson + "],\"canCreateItems\":true}"});
+        // The repository holds the only reference to its client.
+        auto repository = std::make_unique<CrudlRestRepository<Lesson, LessonGetResponse>>(
+            std::make_shared<RestClient>(backend.server.url("/ov-main"), "eu-west-1",
+                                         std::make_shared<FixedCredentials>(), backend.network),
+            "lesson", std::make_shared<FixedVersion>());
+        auto listing = repository->getItems();
+        repository.reset();
+        std::string result;
+        testing::internal::CaptureStdout();
+        try {
+            result = std::to_string(runTask(std::move(listing))->items.size()) + " lesson";
+        } catch (const RestHttpStatusException&) {
+            result = "failed";
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, outcome);
+    }
+}
+
 TEST(RestClient, UnreachableAndSilentBackendsFailClearly) {
     QNetworkAccessManager network;
     {
