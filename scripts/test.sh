@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, runs every test, then fuzzes the
-# lesson decoder for a bounded time. Fails on any failure.
+# Installs what is missing, builds everything, runs every test, runs them again
+# built with sanitizers, then fuzzes the lesson decoder for a bounded time.
+# Fails on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
@@ -15,6 +16,19 @@ eval "$pg_export"
 # The speech tests use the real synthesiser and recorder on a private virtual sound card.
 eval "$("$root/scripts/start-audio.sh" "$audio_dir")"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# so that a use after free or undefined behaviour fails the run. Lean: -O1, no
+# debug information, no benchmarks. Leaks are not checked (Qt's and the audio
+# stack's own allocations that live until exit would drown real reports).
+echo "test: the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitize_dir="$root/build/sanitize"
+cmake -S "$root" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1" \
+    -DORVALO_SANITIZE=ON -DORVALO_BENCHMARKS=OFF >/dev/null
+cmake --build "$sanitize_dir" --parallel "$(nproc)"
+ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1" \
+UBSAN_OPTIONS="print_stacktrace=1" \
+    ctest --test-dir "$sanitize_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
 "$root/scripts/start-postgres.sh" --stop "$pg_dir"
 "$root/scripts/start-audio.sh" --stop "$audio_dir"
 trap - EXIT
