@@ -35,7 +35,9 @@ std::vector<LintWarning> LessonLint::check(const std::vector<LessonPtr>& lessons
 
 void LessonLint::_checkLesson(const Lesson& lesson, std::size_t lessonIndex,
                               std::vector<LintWarning>& warnings) {
-    const auto warn = [&](std::string message) { warnings.push_back({lessonIndex, std::move(message)}); };
+    const auto warn = [&](std::string message) {
+        warnings.push_back({lessonIndex, std::move(message), std::nullopt});
+    };
     for (const auto& [name, code] : {std::pair{"learning", &lesson.learningLang},
                                      std::pair{"known", &lesson.knownLang}}) {
         if (!Languages::contains(*code))
@@ -54,15 +56,16 @@ void LessonLint::_checkLesson(const Lesson& lesson, std::size_t lessonIndex,
         const auto [first, inserted] = firstQuestionByAsk.emplace(
             LessonOperations::normalizeText(question.ask->learningLang), q);
         if (!inserted)
-            warn(context + ": same ask text as question " + std::to_string(first->second + 1));
-        _checkQuestion(question, context, lessonIndex, warnings);
+            warnings.push_back(
+                {lessonIndex, context + ": same ask text as question " + std::to_string(first->second + 1), q});
+        _checkQuestion(question, context, lessonIndex, q, warnings);
     }
 }
 
-void LessonLint::_checkQuestion(const Question& question, const std::string& context,
-                                std::size_t lessonIndex, std::vector<LintWarning>& warnings) {
+void LessonLint::_checkQuestion(const Question& question, const std::string& context, std::size_t lessonIndex,
+                                std::size_t questionIndex, std::vector<LintWarning>& warnings) {
     const auto warn = [&](std::string message) {
-        warnings.push_back({lessonIndex, context + ": " + std::move(message)});
+        warnings.push_back({lessonIndex, context + ": " + std::move(message), questionIndex});
     };
     if (isBlank(question.ask->learningLang))
         warn("empty ask text");
@@ -110,9 +113,11 @@ void LessonLint::_checkTitles(const std::vector<LessonPtr>& lessons,
                 continue;
             const std::string otherTitle = LessonOperations::normalizeText(other.title);
             if (LessonOperations::occursAsWords(title, otherTitle))
-                warnings.push_back({i, "title " + inQuotes(lessons[i]->title) + " contains the title " +
-                                           inQuotes(other.title) + " of another lesson of the same " +
-                                           "pair, so saying it may pick that lesson"});
+                warnings.push_back({i,
+                                    "title " + inQuotes(lessons[i]->title) + " contains the title " +
+                                        inQuotes(other.title) + " of another lesson of the same " +
+                                        "pair, so saying it may pick that lesson",
+                                    std::nullopt});
         }
     }
 }

@@ -2,15 +2,18 @@
 
 #include "Lesson.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orvalo {
 
-/// A problem a lesson author should fix; `lessonIndex` points into the checked list.
+/// A problem a lesson author should fix; `lessonIndex` points into the checked list,
+/// `questionIndex` into that lesson's questions when the problem is in one of them.
 struct LintWarning {
     std::size_t lessonIndex;
     std::string message;
+    std::optional<std::size_t> questionIndex;
 };
 
 /// Finds what makes a lesson hard or impossible to use by voice: empty texts,
@@ -23,8 +26,8 @@ public:
 private:
     static void _checkLesson(const Lesson& lesson, std::size_t lessonIndex,
                              std::vector<LintWarning>& warnings);
-    static void _checkQuestion(const Question& question, const std::string& context,
-                               std::size_t lessonIndex, std::vector<LintWarning>& warnings);
+    static void _checkQuestion(const Question& question, const std::string& context, std::size_t lessonIndex,
+                               std::size_t questionIndex, std::vector<LintWarning>& warnings);
     static void _checkTitles(const std::vector<LessonPtr>& lessons,
                              std::vector<LintWarning>& warnings);
 };

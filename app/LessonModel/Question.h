@@ -15,4 +15,6 @@ public:
     Json toJson() const;
 };
 
+using QuestionPtr = std::shared_ptr<Question>;
+
 } // namespace orvalo

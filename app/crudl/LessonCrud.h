@@ -6,6 +6,8 @@
 
 namespace orvalo {
 
+using LessonRepository = CrudlRepository<Lesson, LessonGetResponse>;
+
 /// Lessons: the backend's resource "lesson", with the lessons shipped under
 /// "assets/lessons/" appended to every list. Each screen makes its own.
 class LessonCrud : public CrudlRepository<Lesson, LessonGetResponse> {

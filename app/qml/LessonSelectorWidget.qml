@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvalo
+
+// Teacher mode's lesson list with its four buttons; pulling the list down reloads it.
+Page {
+    id: selector
+
+    required property LessonSelectorWidgetController controller
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 8
+
+        ListView {
+            id: lessonList
+            objectName: "lessonList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: selector.controller.lessons
+            Accessible.name: qsTr("Lessons")
+            ScrollBar.vertical: ScrollBar {}
+
+            // Pull to refresh: let go while dragged well past the top.
+            onDragEnded: if (contentY - originY < -64) selector.controller.refresh()
+
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property var modelData
+                width: lessonList.width
+                Accessible.name: modelData.title
+
+                contentItem: RowLayout {
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.modelData.title
+                            font.bold: true
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.modelData.description
+                            elide: Text.ElideRight
+                            opacity: 0.8
+                        }
+                    }
+                    ToolButton {
+                        text: "\u270E"
+                        Accessible.name: qsTr("Edit %1").arg(row.modelData.title)
+                        onClicked: selector.controller.editLesson(row.index)
+                    }
+                    ToolButton {
+                        text: "\u2715"
+                        Accessible.name: qsTr("Delete %1").arg(row.modelData.title)
+                        onClicked: selector.controller.deleteLesson(row.index)
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            Repeater {
+                model: [
+                    {label: qsTr("Add"), glyph: "+", action: () => selector.controller.onAddLessonClicked()},
+                    {label: qsTr("Generate with AI"), glyph: "\u2728", action: () => selector.controller.generate()},
+                    {label: qsTr("Refresh"), glyph: "\u27F3", action: () => selector.controller.refresh()},
+                    {label: qsTr("Back"), glyph: "\u2190", action: () => selector.controller.back()}
+                ]
+
+                Button {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    text: modelData.glyph + "  " + modelData.label
+                    Accessible.name: modelData.label
+                    onClicked: modelData.action()
+                }
+            }
+        }
+    }
+}

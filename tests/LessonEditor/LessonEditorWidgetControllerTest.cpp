@@ -1,0 +1,362 @@
+#include "LessonEditor/LessonEditorWidgetController.h"
+#include "support/SpeechFakes.h"
+#include "support/TeacherFakes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+using namespace orvalo::test;
+
+namespace {
+
+AnswerPtr answer(std::vector<std::string> variants, std::string known = "yes") {
+    auto made = std::make_shared<Answer>();
+    made->learningLang = std::move(variants);
+    made->knownLang = std::move(known);
+    return made;
+}
+
+QuestionPtr question(std::string ask, std::vector<AnswerPtr> answers) {
+    auto made = std::make_shared<Question>();
+    made->ask->learningLang = std::move(ask);
+    made->ask->knownLang = "known " + made->ask->learningLang;
+    made->answers = std::move(answers);
+    return made;
+}
+
+LessonPtr lesson(std::string title = "Greetings") {
+    auto made = std::make_shared<Lesson>();
+    made->title = std::move(title);
+    made->description = "Saying hello";
+    made->learningLang = "en";
+    made->knownLang = "es";
+    made->questions = {question("How are you?", {answer({"fine", "good"}), answer({"bad"})})};
+    return made;
+}
+
+/// An editor over fake speech, store and dialogs.
+struct Editor {
+    FakeSpeechServices speech;
+    std::shared_ptr<FakeLessonService> service = std::make_shared<FakeLessonService>();
+    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    int closed = 0;
+    std::unique_ptr<LessonEditorWidgetController> controller;
+
+    void open(LessonPtr edited) {
+        controller = std::make_unique<LessonEditorWidgetController>(
+            std::move(edited),
+            LessonEditorWidgetController::Services{service, dialogs, speech.services(), [this] { ++closed; }});
+        settle();
+    }
+    static void settle() { QTest::qWait(1); }
+    QuestionEditorWidgetController* card(int i) const {
+        return qobject_cast<QuestionEditorWidgetController*>(controller->questions().at(i));
+    }
+    AnswerEditorWidgetController* answerCard(int q, int a) const {
+        return qobject_cast<AnswerEditorWidgetController*>(card(q)->answers().at(a));
+    }
+};
+
+} // namespace
+
+TEST(LessonEditorWidgetController, FillsItsFieldsAndCardsFromTheLesson) {
+    Editor e;
+    e.open(lesson());
+    EXPECT_EQ(e.controller->title(), "Greetings");
+    EXPECT_EQ(e.controller->description(), "Saying hello");
+    EXPECT_EQ(e.controller->learningLang(), "en");
+    ASSERT_EQ(e.controller->questions().size(), 1);
+    EXPECT_EQ(e.card(0)->askLearning(), "How are you?");
+    EXPECT_EQ(e.answerCard(0, 0)->variants(), (QStringList{"fine", "good"}));
+    EXPECT_EQ(e.controller->status()->levelDb(), -100.0);
+    EXPECT_TRUE(e.answerCard(0, 0)->canValidate()) << "the speech controller started";
+}
+
+TEST(LessonEditorWidgetController, TypingWritesIntoTheRecordAtOnce) {
+    Editor e;
+    const LessonPtr edited = lesson();
+    e.open(edited);
+    e.controller->setTitle("Hello");
+    e.controller->setDescription("");
+    e.card(0)->setAskKnown("¿Qué tal?");
+    e.answerCard(0, 1)->setVariant(0, "not so good ");
+    e.answerCard(0, 1)->setKnownLang("mal");
+    EXPECT_EQ(edited->title, "Hello");
+    EXPECT_EQ(edited->description, "");
+    EXPECT_EQ(edited->questions[0]->ask->knownLang, "¿Qué tal?");
+    EXPECT_EQ(edited->questions[0]->answers[1]->learningLang[0], "not so good ") << "nothing is trimmed";
+    EXPECT_EQ(edited->questions[0]->answers[1]->knownLang, "mal");
+}
+
+TEST(LessonEditorWidgetController, ANewLessonIsCreatedOnceThenUpdatedWithTheReceivedVersion) {
+    Editor e;
+    const LessonPtr edited = lesson();
+    edited->id.reset();
+    e.open(edited);
+    e.controller->save();
+    e.settle();
+    EXPECT_EQ(edited->id, "lesson-1");
+    EXPECT_EQ(edited->version, 1);
+    EXPECT_EQ(e.controller->message(), "Lesson saved.");
+
+    e.controller->setTitle("Greetings again");
+    e.controller->save();
+    e.settle();
+    e.controller->save();
+    e.settle();
+    EXPECT_EQ(e.service->calls, (std::vector<std::string>{"list", "create", "update lesson-1 v1",
+                                                          "update lesson-1 v2"}));
+    EXPECT_EQ(e.service->stored.front()->title, "Greetings again");
+    EXPECT_EQ(e.service->stored.front()->version, 3);
+    EXPECT_EQ(e.controller->lesson(), edited) << "the editor keeps editing its record";
+}
+
+TEST(LessonEditorWidgetController, TheSavedMessageGoesAfterTwoSeconds) {
+    Editor e;
+    e.open(lesson());
+    QSignalSpy messageChanged(e.controller.get(), &LessonEditorWidgetController::messageChanged);
+    e.controller->save();
+    e.settle();
+    EXPECT_EQ(e.controller->message(), "Lesson saved.");
+    EXPECT_TRUE(messageChanged.wait(LessonEditorWidgetController::kSavedMessageMs + 500));
+    EXPECT_EQ(e.controller->message(), "");
+}
+
+TEST(LessonEditorWidgetController, AFailedSaveShowsWhyAndKeepsEverything) {
+    Editor e;
+    const LessonPtr edited = lesson();
+    e.open(edited);
+    e.service->saveFailure = "HTTP status 400: Invalid lesson: empty title";
+    e.controller->setTitle("Typed");
+    e.controller->save();
+    e.settle();
+    EXPECT_EQ(e.dialogs->shown.back(),
+              "error Failed to save Lesson: Exception: HTTP status 400: Invalid lesson: empty title");
+    EXPECT_FALSE(edited->id);
+    EXPECT_EQ(e.controller->title(), "Typed");
+    EXPECT_EQ(e.controller->message(), "");
+
+    e.service->saveFailure.clear();
+    e.controller->save();
+    e.settle();
+    EXPECT_EQ(e.service->calls, (std::vector<std::string>{"list", "create", "create"}))
+        << "a lesson whose first save failed is created by the next";
+}
+
+TEST(LessonEditorWidgetController, AStaleSaveSaysSoAndReloadsOnlyWhenTheAuthorChooses) {
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload" : "keep editing");
+        Editor first;
+        first.open(lesson());
+        first.controller->save();
+        first.settle();
+        const LessonPtr stored = FakeLessonService::copy(*first.service->stored.front());
+
+        Editor second;
+        second.service = first.service;
+        second.dialogs->answers = {reload};
+        second.open(FakeLessonService::copy(*stored));
+        first.controller->setTitle("Changed in the first window");
+        first.controller->save();
+        first.settle();
+
+        second.controller->setTitle("Changed in the second window");
+        second.card(0)->setAskLearning("typed here");
+        second.controller->save();
+        second.settle();
+        ASSERT_EQ(second.dialogs->shown.size(), 1u);
+        EXPECT_TRUE(second.dialogs->shown[0].starts_with("confirm Lesson changed elsewhere: This lesson was changed "
+                                                         "elsewhere"))
+            << second.dialogs->shown[0];
+        if (reload) {
+            EXPECT_EQ(second.controller->title(), "Changed in the first window");
+            EXPECT_EQ(second.card(0)->askLearning(), "How are you?");
+            EXPECT_EQ(second.controller->lesson()->version, 2);
+        } else {
+            EXPECT_EQ(second.controller->title(), "Changed in the second window");
+            EXPECT_EQ(second.card(0)->askLearning(), "typed here");
+            EXPECT_EQ(second.controller->lesson()->version, 1);
+        }
+    }
+}
+
+TEST(LessonEditorWidgetController, FindingsOfTheLessonCheckAppearBesideTheirCardAndClear) {
+    struct Case {
+        const char* name;
+        std::function<void(Editor&)> spoil;
+        std::function<void(Editor&)> mend;
+        int question; // -1: the lesson's own findings
+        std::string finding;
+    };
+    const Case cases[] = {
+        {"empty variant", [](Editor& e) { e.answerCard(0, 0)->onAddAnswerVariant(); },
+         [](Editor& e) { e.answerCard(0, 0)->setVariant(2, "great"); }, 0,
+         "variant 3 is empty once punctuation is ignored"},
+        {"shadowed answer", [](Editor& e) { e.answerCard(0, 1)->setVariant(0, "fine thanks"); },
+         [](Editor& e) { e.answerCard(0, 1)->setVariant(0, "bad"); }, 0, "can never be recognised"},
+        {"title contains another lesson's title", [](Editor& e) { e.controller->setTitle("Colours and more"); },
+         [](Editor& e) { e.controller->setTitle("Greetings"); }, -1, "contains the title \"Colours\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        auto other = lesson("Colours");
+        other->id = "other";
+        e.service->stored = {other};
+        e.open(lesson());
+        const auto findings = [&] {
+            return c.question < 0 ? e.controller->lessonFindings() : e.card(c.question)->findings();
+        };
+        ASSERT_TRUE(findings().isEmpty()) << findings().join("; ").toStdString();
+        c.spoil(e);
+        EXPECT_TRUE(findings().join("\n").contains(QString::fromStdString(c.finding)))
+            << findings().join("; ").toStdString();
+        c.mend(e);
+        EXPECT_TRUE(findings().isEmpty()) << findings().join("; ").toStdString();
+    }
+}
+
+TEST(LessonEditorWidgetController, ItsOwnStoredCopyIsNotAnotherLessonForTheTitleCheck) {
+    Editor e;
+    const LessonPtr edited = lesson();
+    edited->id = "same";
+    e.service->stored = {FakeLessonService::copy(*edited)};
+    e.open(edited);
+    EXPECT_TRUE(e.controller->lessonFindings().isEmpty()) << e.controller->lessonFindings().join("; ").toStdString();
+}
+
+TEST(LessonEditorWidgetController, SavingWithFindingsAsksOnce) {
+    for (const bool saveAnyway : {false, true}) {
+        Editor e;
+        e.dialogs->answers = {saveAnyway};
+        const LessonPtr edited = lesson();
+        edited->description = "";
+        e.open(edited);
+        ASSERT_EQ(e.controller->findingCount(), 1);
+        e.controller->save();
+        e.settle();
+        ASSERT_EQ(e.dialogs->shown.size(), 1u);
+        EXPECT_TRUE(e.dialogs->shown[0].starts_with("confirm Save with problems?: The lesson check found 1 problem"));
+        EXPECT_EQ(e.service->calls.back(), saveAnyway ? "create" : "list");
+    }
+}
+
+TEST(LessonEditorWidgetController, DeletingAQuestionAsksFirst) {
+    for (const bool confirm : {false, true}) {
+        Editor e;
+        e.dialogs->answers = {confirm};
+        const LessonPtr edited = lesson();
+        e.open(edited);
+        e.controller->addQuestion();
+        ASSERT_EQ(edited->questions.size(), 2u);
+        EXPECT_TRUE(edited->questions[1]->answers.empty());
+        e.card(0)->deleteQuestion();
+        e.settle();
+        EXPECT_EQ(e.dialogs->shown,
+                  std::vector<std::string>{"confirm Delete Question: Are you sure you want to delete this question?"});
+        ASSERT_EQ(edited->questions.size(), confirm ? 1u : 2u);
+        EXPECT_EQ(e.controller->questions().size(), confirm ? 1 : 2);
+        EXPECT_EQ(e.card(0)->askLearning(), confirm ? "" : "How are you?");
+    }
+}
+
+TEST(LessonEditorWidgetController, AskingAQuestionSpeaksListensAndHighlightsTheFirstMatchingAnswer) {
+    Editor e;
+    const LessonPtr edited = lesson();
+    const AnswerPtr equalTexts = answer({"fine", "good"});
+    edited->questions.push_back(question("And you?", {equalTexts}));
+    e.open(edited);
+    e.speech.asr->answers = {"Good, not BAD", "Good, not BAD"};
+
+    e.card(0)->askAndListen();
+    e.settle();
+    EXPECT_EQ(e.speech.synthesizer->calls.back(), "speak How are you?");
+    e.speech.synthesizer->completion();
+    e.settle();
+    ASSERT_TRUE(e.speech.recorder->running);
+    e.speech.recorder->listener.onChunk(QByteArray(3200, '\x01'));
+    QTest::qWait(20);
+
+    EXPECT_EQ(e.controller->recognizedText(), "good, not bad");
+    EXPECT_TRUE(e.answerCard(0, 0)->highlighted()) << "the first matching answer in the question's order";
+    EXPECT_FALSE(e.answerCard(0, 1)->highlighted());
+    EXPECT_FALSE(e.answerCard(1, 0)->highlighted()) << "equal texts, another record";
+    QTest::qWait(400);
+    EXPECT_FALSE(e.speech.recorder->running) << "listening stops on a match";
+
+    QSignalSpy highlightGone(e.answerCard(0, 0), &AnswerEditorWidgetController::highlightedChanged);
+    EXPECT_TRUE(highlightGone.wait(LessonEditorWidgetController::kHighlightMs + 500));
+    EXPECT_FALSE(e.answerCard(0, 0)->highlighted());
+}
+
+TEST(LessonEditorWidgetController, ClosingWhileAnAnswerIsHighlightedIsHarmless) {
+    Editor e;
+    e.open(lesson());
+    e.speech.asr->answers = {"bad"};
+    e.card(0)->askAndListen();
+    e.settle();
+    e.speech.synthesizer->completion();
+    e.settle();
+    e.speech.recorder->listener.onChunk(QByteArray(3200, '\x01'));
+    QTest::qWait(20);
+    ASSERT_TRUE(e.answerCard(0, 1)->highlighted());
+    e.controller.reset();
+    QTest::qWait(LessonEditorWidgetController::kHighlightMs + 200);
+}
+
+TEST(LessonEditorWidgetController, ValidatingSynthesisesAllVariantsAndReportsWhetherTheyWereRecognised) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> recognised;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"second variant heard", "It is GOOD.", "error Validation successful: Sentence was recognized."},
+        {"nothing matching", "food", "error Validation failed: Validation failed. Sentence couldn't be recognized."},
+        {"recogniser fails", std::nullopt, "error Validation failed: Exception: Worker died"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.open(lesson());
+        e.speech.asr->answers = {c.recognised};
+        e.answerCard(0, 0)->validate();
+        e.settle();
+        EXPECT_EQ(e.speech.asr->ttsTexts, std::vector<std::string>{"fine. good"});
+        EXPECT_EQ(e.dialogs->shown, std::vector<std::string>{c.shown});
+        if (c.recognised) {
+            EXPECT_EQ(e.controller->recognizedText(), QString::fromStdString(*c.recognised).toLower());
+        }
+    }
+}
+
+TEST(LessonEditorWidgetController, BackAsksEveryTimeAndClosesOnlyOnYes) {
+    Editor e;
+    const LessonPtr edited = lesson();
+    e.dialogs->answers = {false, true};
+    e.open(edited);
+    e.controller->setTitle("kept");
+    e.controller->back();
+    e.settle();
+    EXPECT_EQ(e.closed, 0);
+    EXPECT_EQ(edited->title, "kept");
+    e.controller->back();
+    e.settle();
+    EXPECT_EQ(e.closed, 1);
+    EXPECT_EQ(e.dialogs->shown.size(), 2u);
+    EXPECT_EQ(e.dialogs->shown[0],
+              "confirm Exit?: Do you really want to exit teacher mode? Your unsaved changes will be lost.");
+}
+
+TEST(LessonEditorWidgetController, ASpeechControllerThatCannotStartIsReportedAndClosesTheEditor) {
+    Editor e;
+    e.speech.synthesizer->languageNames = {"fr-FR"};
+    e.open(lesson());
+    ASSERT_EQ(e.dialogs->shown.size(), 1u);
+    EXPECT_TRUE(e.dialogs->shown[0].starts_with("error Initialization problem: Exception: ")) << e.dialogs->shown[0];
+    EXPECT_EQ(e.closed, 1);
+    EXPECT_FALSE(e.answerCard(0, 0)->canValidate());
+}
