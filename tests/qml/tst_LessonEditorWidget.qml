@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvalo
+
+Item {
+    id: screen
+    width: 1000
+    height: 700
+
+    Component {
+        id: editorView
+        LessonEditorWidget {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "LessonEditorWidget"
+        when: windowShown
+
+        function named(item, name) {
+            if (item.Accessible && item.Accessible.name === name && item.visible)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = named(item.children[i], name);
+                if (found)
+                    return found;
+            }
+            return null;
+        }
+
+        function allNamed(item, name, found) {
+            if (item.Accessible && item.Accessible.name === name && item.visible)
+                found.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                allNamed(item.children[i], name, found);
+            return found;
+        }
+
+        function open() {
+            const controller = teacher.makeEditor();
+            const view = createTemporaryObject(editorView, screen, {controller: controller});
+            verify(view);
+            waitForRendering(view);
+            return view;
+        }
+
+        function test_everyControlHasItsName() {
+            const view = open();
+            for (const name of ["Add question", "Save", "Back", "Settings", "Title", "Description",
+                                "recognized speech:", "Ask (Learning Lang)", "Ask (Known Lang)",
+                                "Say question and listen to answer", "Delete question and its answers",
+                                "Answer (Learning Lang) 1", "Answer (Learning Lang) 2", "Answer (Known Lang)",
+                                "Add answer variant", "Delete answer variant", "Say answer", "Validate answer",
+                                "Delete answer", "Add Answer"])
+                verify(named(view, name), name);
+        }
+
+        function test_typingReachesTheControllerAndFindingsFollow() {
+            const view = open();
+            const finding = "Finding: empty description";
+            verify(named(view, finding));
+            const description = named(view, "Description");
+            description.forceActiveFocus();
+            keyClick(Qt.Key_A);
+            compare(view.controller.description, "a");
+            tryVerify(() => named(view, finding) === null);
+
+            const title = named(view, "Title");
+            title.forceActiveFocus();
+            keyClick(Qt.Key_End);
+            keyClick(Qt.Key_S);
+            compare(view.controller.title, "Greetingss");
+        }
+
+        function test_cardsGrowAndShrinkWithTheirButtons() {
+            const view = open();
+            mouseClick(named(view, "Add answer variant"));
+            compare(allNamed(view, "Delete answer variant", []).length, 2);
+            mouseClick(named(view, "Add Answer"));
+            tryCompare(view.controller.questions[0].answers, "length", 3);
+            mouseClick(named(view, "Add question"));
+            tryCompare(view.controller.questions, "length", 2);
+            mouseClick(named(view, "Save"));
+            tryVerify(() => teacher.calls().includes("update id-1 v1"), 1000, teacher.calls().join("; "));
+        }
+
+        function test_theValidateButtonSaysWhatItDoes() {
+            const view = open();
+            const validate = named(view, "Validate answer");
+            tryVerify(() => validate.enabled);
+            verify(validate.Accessible.description.indexOf("synthesiser says it") >= 0);
+        }
+    }
+}
