@@ -13,6 +13,24 @@ ApiResponse LessonApi::_withVersion(ApiResponse response) const {
     return response;
 }
 
+LessonPtr LessonApi::_decodeLesson(const ApiRequest& request, ApiResponse& refusal) {
+    LessonPtr lesson = decodeJsonBody<Lesson>(request, "lesson", refusal);
+    if (!lesson)
+        return nullptr;
+    if (lesson->title.find_first_not_of(" \t\r\n") == std::string::npos) {
+        refusal = ApiResponse::message(400, "Invalid lesson: the title is empty.");
+        return nullptr;
+    }
+    for (std::size_t q = 0; q < lesson->questions.size(); ++q) {
+        if (lesson->questions[q]->answers.empty()) {
+            refusal = ApiResponse::message(400, "Invalid lesson: question " + std::to_string(q + 1) +
+                                                    " has no answers.");
+            return nullptr;
+        }
+    }
+    return lesson;
+}
+
 ApiResponse LessonApi::list(const UserRecord& user) {
     std::int64_t count = 0;
     const std::string items = _lessons.listJoined(user.id, count);
@@ -27,7 +45,7 @@ ApiResponse LessonApi::list(const UserRecord& user) {
 
 ApiResponse LessonApi::create(const UserRecord& user, const ApiRequest& request) {
     ApiResponse refusal;
-    const LessonPtr lesson = decodeJsonBody<Lesson>(request, "lesson", refusal);
+    const LessonPtr lesson = _decodeLesson(request, refusal);
     if (!lesson)
         return _withVersion(refusal);
     const std::int64_t quota = user.lessonQuota;
@@ -40,7 +58,7 @@ ApiResponse LessonApi::create(const UserRecord& user, const ApiRequest& request)
 
 ApiResponse LessonApi::update(const UserRecord& user, const ApiRequest& request) {
     ApiResponse refusal;
-    const LessonPtr lesson = decodeJsonBody<Lesson>(request, "lesson", refusal);
+    const LessonPtr lesson = _decodeLesson(request, refusal);
     if (!lesson)
         return _withVersion(refusal);
     if (!lesson->id || !lesson->version)

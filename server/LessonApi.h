@@ -21,6 +21,9 @@ public:
 
 private:
     ApiResponse _withVersion(ApiResponse response) const;
+    /// The body's lesson, or null with `refusal` set: undecodable, an empty
+    /// title, or a question without answers (nobody could answer it).
+    static LessonPtr _decodeLesson(const ApiRequest& request, ApiResponse& refusal);
 
     LessonStore& _lessons;
     const ServerClock& _clock;

@@ -273,9 +273,29 @@ QCoro::Task<> LessonEditorWidgetController::askQuestionCallback(QuestionPtr ques
                 self->_setRecognizedPair(nullptr, nullptr);
         });
     };
-    co_await mouth->speak(question->ask->learningLang, [mouth, onPhrase] {
-        startDetached(mouth->startListening(onPhrase), "Listening for an answer", mouth);
-    });
+    const auto dialogs = _services.dialogs;
+    co_await mouth->speak(question->ask->learningLang,
+                          [mouth, onPhrase, dialogs](const std::optional<std::string>& failure) {
+                              if (failure)
+                                  startDetached(dialogs->showError(QStringLiteral("Speaking failed"),
+                                                                   QString::fromStdString(*failure)),
+                                                "Showing a speaking failure", dialogs);
+                              else
+                                  startDetached(_listen(mouth, onPhrase, dialogs), "Listening for an answer", mouth);
+                          });
+}
+
+QCoro::Task<> LessonEditorWidgetController::_listen(std::shared_ptr<MouthAndEars> mouth,
+                                                    std::function<void(const std::string&)> onPhrase,
+                                                    std::shared_ptr<TeacherDialogs> dialogs) {
+    std::string failure;
+    try {
+        co_await mouth->startListening(std::move(onPhrase));
+    } catch (const std::exception& caught) {
+        failure = describeFailure(caught);
+    }
+    if (!failure.empty())
+        co_await dialogs->showError(QStringLiteral("Listening failed"), QString::fromStdString(failure));
 }
 
 QCoro::Task<> LessonEditorWidgetController::sayCallback(TranslationPair pair) {

@@ -99,6 +99,9 @@ signals:
     void messageChanged();
 
 private:
+    /// Starts listening; a recorder that cannot start is reported in a dialog.
+    static QCoro::Task<> _listen(std::shared_ptr<MouthAndEars> mouth, std::function<void(const std::string&)> onPhrase,
+                                 std::shared_ptr<TeacherDialogs> dialogs);
     QCoro::Task<> _offerReload(std::string stateMessage);
     void _adoptLesson(const LessonPtr& stored);
     void _rebuildQuestionCards();

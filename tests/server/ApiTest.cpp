@@ -129,6 +129,8 @@ TEST_P(Api, BadBodiesGet400NamingTheProblemAndHugeOnes413) {
     noTitle.erase("title");
     Json stringAnswers = lessonJson("x");
     stringAnswers["questions"][0]["answers"][0]["learningLang"] = "Bien";
+    Json noAnswers = lessonJson("x");
+    noAnswers["questions"][0]["answers"] = Json::array();
     struct Case {
         std::string method;
         std::string path;
@@ -140,6 +142,8 @@ TEST_P(Api, BadBodiesGet400NamingTheProblemAndHugeOnes413) {
         {"POST", "/lesson", "[1, 2]", "object"},
         {"POST", "/lesson", noTitle.dump(), "title"},
         {"POST", "/lesson", stringAnswers.dump(), "questions[0].answers[0].learningLang"},
+        {"POST", "/lesson", lessonJson(" ").dump(), "the title is empty"},
+        {"POST", "/lesson", noAnswers.dump(), "question 1 has no answers"},
         {"POST", "/lesson", "{\"title\": \"\xC3\x28\"}", "UTF-8"},
         {"PUT", "/lesson", lessonJson("no id").dump(), "id and version"},
         {"POST", "/progress/save", Json{{"lessonId", 3}, {"questions", Json::object()}}.dump(), "lessonId"},
