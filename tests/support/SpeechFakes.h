@@ -163,10 +163,11 @@ struct FakeSpeechServices {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<TempFolders> folders = std::make_shared<TempFolders>();
 
+    /// Reads the fields above when used, so a test may replace them; keep this object alive meanwhile.
     MouthAndEarsServices services() {
-        return MouthAndEarsServices{synthesizer, recorder, [prefs = preferences] { return prefs; }, folders,
-                                    [recognizer = asr](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
-                                        co_return std::shared_ptr<OvASRInterface>(recognizer);
+        return MouthAndEarsServices{synthesizer, recorder, [this] { return preferences; }, folders,
+                                    [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                                        co_return std::shared_ptr<OvASRInterface>(asr);
                                     },
                                     clock};
     }
