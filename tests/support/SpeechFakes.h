@@ -1,0 +1,152 @@
+#pragma once
+
+#include "MouthAndEars/MouthAndEars.h"
+#include "Support/Exception.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <map>
+
+// Stand-ins for the speech controller's devices and services.
+namespace orvalo::test {
+
+using namespace std::chrono_literals;
+
+class ManualClock : public Clock {
+public:
+    qint64 ms = 1'000'000;
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(ms); }
+};
+
+class FakeSynthesizer : public SpeechSynthesizer {
+public:
+    std::vector<std::string> languageNames{"en-GB", "en-US", "English"};
+    std::vector<VoiceAttributes> voiceList;
+    std::vector<std::string> calls;
+    std::function<void()> completion;
+    bool failSetters = false;
+    std::string speakFailure;
+
+    // Copies: QCoro 0.8 moves from an lvalue given to co_return.
+    QCoro::Task<std::vector<std::string>> languages() override { co_return std::vector(languageNames); }
+    QCoro::Task<> setLanguage(std::string language) override { calls.push_back("language " + language); co_return; }
+    QCoro::Task<std::vector<VoiceAttributes>> voices() override { co_return std::vector(voiceList); }
+    QCoro::Task<> setRate(double rate) override {
+        if (failSetters)
+            throw Exception("engine gone");
+        calls.push_back("rate " + std::to_string(rate));
+        co_return;
+    }
+    QCoro::Task<> setVoice(VoiceAttributes voice) override {
+        if (failSetters)
+            throw Exception("engine gone");
+        calls.push_back("voice " + voice["name"]);
+        co_return;
+    }
+    QCoro::Task<> speak(std::string text) override {
+        if (!speakFailure.empty())
+            throw Exception(speakFailure);
+        calls.push_back("speak " + text);
+        co_return;
+    }
+    QCoro::Task<> stop() override { calls.push_back("stop"); co_return; }
+    void setCompletionHandler(std::function<void()> handler) override { completion = std::move(handler); }
+};
+
+class FakeRecorder : public AudioRecorder {
+public:
+    bool permission = true;
+    bool pcmSupported = true;
+    RecorderListener listener;
+    bool running = false;
+    std::string startFailure;
+
+    QCoro::Task<bool> hasPermission() override { co_return permission; }
+    QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override {
+        co_return encoder == AudioEncoder::Pcm16bits ? pcmSupported
+                                                     : encoder == AudioEncoder::Opus || encoder == AudioEncoder::Wav;
+    }
+    QCoro::Task<> startStream(RecordConfig, RecorderListener newListener) override {
+        if (!startFailure.empty())
+            throw Exception(startFailure);
+        listener = std::move(newListener);
+        running = true;
+        co_return;
+    }
+    QCoro::Task<> stop() override {
+        if (running) {
+            running = false;
+            listener.onDone();
+        }
+        co_return;
+    }
+    void onStateChanged(std::function<void(const std::string&)>) override {}
+    void onAmplitude(std::chrono::milliseconds, std::function<void(double)> handler) override { amplitude = handler; }
+    std::function<void(double)> amplitude;
+};
+
+class FakePreferences : public Preferences {
+public:
+    std::map<std::string, std::string> strings;
+    std::map<std::string, double> numbers;
+    bool failWrites = false;
+
+    std::optional<std::string> getString(const std::string& key) const override {
+        return strings.contains(key) ? std::optional(strings.at(key)) : std::nullopt;
+    }
+    std::optional<double> getDouble(const std::string& key) const override {
+        if (strings.contains(key))
+            throw TypeError(key + ": expected a number");
+        return numbers.contains(key) ? std::optional(numbers.at(key)) : std::nullopt;
+    }
+    void setString(const std::string& key, const std::string& value) override {
+        if (failWrites)
+            throw Exception("disk full");
+        strings[key] = value;
+    }
+    void setDouble(const std::string& key, double value) override {
+        if (failWrites)
+            throw Exception("disk full");
+        strings.erase(key);
+        numbers[key] = value;
+    }
+    void remove(const std::string& key) override {
+        if (failWrites)
+            throw Exception("disk full");
+        strings.erase(key);
+        numbers.erase(key);
+    }
+};
+
+/// A recogniser that answers from a script; a scripted failure throws.
+class ScriptedAsr : public OvASRInterface {
+public:
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::size_t> sampleCounts;
+    std::chrono::milliseconds delay = 0ms;
+
+    QCoro::Task<std::string> recognize(OvRecognizeInput input) override {
+        sampleCounts.push_back(input.samples.size());
+        if (delay > 0ms)
+            co_await QCoro::sleepFor(delay);
+        auto answer = answers.empty() ? std::optional<std::string>("") : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        if (!answer)
+            throw Exception("Worker died");
+        co_return *answer;
+    }
+    QCoro::Task<OvRecognizeInput> tts(std::string) override { co_return OvRecognizeInput{std::vector<float>(16, 0.0f), 16000}; }
+    QCoro::Task<> dispose() override { co_return; }
+};
+
+class TempFolders : public AppFolders {
+public:
+    QTemporaryDir dir;
+    QString cachePath() const override { return dir.path(); }
+    QString temporaryPath() const override { return dir.path(); }
+};
+
+} // namespace orvalo::test
