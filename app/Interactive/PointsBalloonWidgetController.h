@@ -47,7 +47,7 @@ public:
 
     bool shown() const { return _visible; }
     QString imagePath() const { return QString::fromStdString(_imagePath); }
-    QUrl imageSource() const { return _assetsUrl.resolved(QUrl(imagePath())); }
+    QUrl imageSource() const { return _imagePath.empty() ? QUrl() : _assetsUrl.resolved(QUrl(imagePath())); }
     bool horizontal() const { return _horizontal; }
     int curve() const { return static_cast<int>(_curve); }
     const std::vector<std::string>& slicePaths() const { return _slicePaths; }

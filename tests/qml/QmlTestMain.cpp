@@ -1,4 +1,5 @@
 #include "SpeechActionsProbe.h"
+#include "StudentScreenProbe.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("probe"), new SpeechActionsProbe(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("student"), new StudentScreenProbe(engine));
     }
 };
 
