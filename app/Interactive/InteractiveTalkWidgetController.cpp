@@ -1,6 +1,6 @@
 #include "InteractiveTalkWidgetController.h"
 
-#include "Support/DetachedTask.h"
+#include "Async/DetachedTask.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "TalkStateMachine/BasicTalkState.h"
@@ -146,8 +146,9 @@ QCoro::Task<> InteractiveTalkWidgetController::_showLoadingError(const std::stri
 
 void InteractiveTalkWidgetController::_speakThenListen(std::string text) {
     const Self self(this);
+    // A sentence the synthesiser refused has been logged; the learner can still answer.
     _start(_mouthAndEars->speak(std::move(text),
-                                [self] {
+                                [self](const std::optional<std::string>&) {
                                     if (self)
                                         self->_startListening();
                                 }),
@@ -159,12 +160,26 @@ void InteractiveTalkWidgetController::_startListening() {
         log("Not listening: the application is " + nameOf(*_lifecycleState));
         return;
     }
+    _start(_listen(), "Listening");
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::_listen() {
     const Self self(this);
-    _start(_mouthAndEars->startListening([self](const std::string& text) {
+    const auto dialogs = _services.dialogs;
+    // A named receiver: GCC 12 destroys temporaries inside a co_await expression twice.
+    std::function<void(const std::string&)> receiver = [self](const std::string& text) {
         if (self)
             self->speechAnswerHandler(text);
-    }),
-           "Listening");
+    };
+    std::optional<std::string> failureText;
+    try {
+        co_await _mouthAndEars->startListening(std::move(receiver));
+    } catch (const std::exception& failure) {
+        failureText = describeFailure(failure);
+    }
+    // Without a microphone the answers can still be chosen by hand.
+    if (failureText && self)
+        co_await dialogs->showError(this, QStringLiteral("Listening problem"), qText(*failureText));
 }
 
 void InteractiveTalkWidgetController::speechAnswerHandler(const std::string& text) {

@@ -134,6 +134,7 @@ private:
     void speechAnswerHandler(const std::string& text);
     void _speakThenListen(std::string text);
     void _startListening();
+    QCoro::Task<> _listen();
     void _updateAnswerList();
     void _setShowRecognizedText(const std::string& text);
     void _startPointsBaloon() { _balloon.start(); }

@@ -301,8 +301,9 @@ TEST(MouthAndEars, UnreadablePreferencesFallBackToTheDefaultsAndAreRewritten) {
         EXPECT_NE(logged.find("Unreadable preference " + key + " replaced by the default: "), std::string::npos)
             << logged;
         EXPECT_FALSE(controller.preferences->strings.contains(key));
-        if (key == "ttsSpeed")
+        if (key == "ttsSpeed") {
             EXPECT_EQ(controller.preferences->numbers.at(key), MouthAndEars::kDefaultTtsSpeed);
+        }
         EXPECT_EQ(controller.synthesizer->calls,
                   (std::vector<std::string>{"language en-US", "rate 0.400000"})); // no voice set
     }

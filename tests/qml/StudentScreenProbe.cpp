@@ -1,6 +1,6 @@
 #include "StudentScreenProbe.h"
 
-#include "Support/DetachedTask.h"
+#include "Async/DetachedTask.h"
 
 #include <QQmlEngine>
 
