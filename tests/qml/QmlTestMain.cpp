@@ -1,3 +1,4 @@
+#include "ShellProbe.h"
 #include "SpeechActionsProbe.h"
 
 #include <QQmlContext>
@@ -6,7 +7,8 @@
 
 namespace orvalo::test {
 
-/// Gives every test file the Orvalo module and a `probe` for the dialog's actions.
+/// Gives every test file the Orvalo module, a `probe` for the speech dialog's
+/// actions and a `shellProbe` for the shell's screens.
 class QmlTestSetup : public QObject {
     Q_OBJECT
 
@@ -14,6 +16,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("probe"), new SpeechActionsProbe(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("shellProbe"), new ShellProbe(engine));
     }
 };
 
