@@ -63,7 +63,7 @@ UserPoolService::UserPoolService(const IdentitySettings& settings, UserStore& us
 bool UserPoolService::handles(const std::string& operation) const {
     static const std::vector<std::string> operations{
         "SignUp",         "ConfirmSignUp", "ResendConfirmationCode", "ForgotPassword", "ConfirmForgotPassword",
-        "InitiateAuth",   "GetUser",       "GlobalSignOut"};
+        "InitiateAuth",   "GetUser",       "GlobalSignOut",          "ChangePassword", "DeleteUser"};
     return std::find(operations.begin(), operations.end(), operation) != operations.end();
 }
 
@@ -84,6 +84,10 @@ Json UserPoolService::run(const std::string& operation, const Json& request, con
         return _getUser(request);
     if (operation == "GlobalSignOut")
         return _globalSignOut(request);
+    if (operation == "ChangePassword")
+        return _changePassword(request, address);
+    if (operation == "DeleteUser")
+        return _deleteUser(request);
     throw CognitoError("UnknownOperationException", "Unknown operation " + operation);
 }
 
@@ -263,6 +267,32 @@ Json UserPoolService::_globalSignOut(const Json& request) {
     const UserRecord user = _userOfAccessToken(request);
     _tokens.revokeAll(user);
     log("event=signed_out user=" + user.id);
+    return Json::object();
+}
+
+Json UserPoolService::_changePassword(const Json& request, const std::string& address) {
+    const UserRecord user = _userOfAccessToken(request);
+    const CognitoRequest fields(request);
+    const std::string previous = fields.text("PreviousPassword", PasswordPolicy::kMaxLength);
+    const std::string proposed = fields.text("ProposedPassword", PasswordPolicy::kMaxLength);
+    if (_throttle.check(user.email, address) != SignInThrottle::Verdict::Allowed)
+        throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
+    if (!_hasher.verify(user.passwordHash, previous)) {
+        _throttle.recordFailure(user.email, address);
+        log("event=password_change_refused reason=wrong_password user=" + user.id);
+        throw kWrongPassword;
+    }
+    checkPassword(proposed);
+    _users.setPassword(user.id, _hasher.hash(proposed));
+    _throttle.recordSuccess(user.email);
+    log("event=password_changed user=" + user.id);
+    return Json::object();
+}
+
+Json UserPoolService::_deleteUser(const Json& request) {
+    const UserRecord user = _userOfAccessToken(request);
+    _users.remove(user.id);
+    log("event=account_deleted user=" + user.id);
     return Json::object();
 }
 

@@ -15,7 +15,7 @@ namespace orvalo {
 
 /// The user pool operations (SignUp, ConfirmSignUp, ResendConfirmationCode,
 /// ForgotPassword, ConfirmForgotPassword, InitiateAuth, GetUser,
-/// GlobalSignOut) on request and response objects shaped as the real
+/// GlobalSignOut, ChangePassword, DeleteUser) on request and response objects shaped as the real
 /// service's. Refusals are thrown as CognitoError. Answers never tell whether
 /// an account exists, except SignUp's UsernameExistsException.
 class UserPoolService {
@@ -45,6 +45,8 @@ private:
     Json _initiateAuth(const Json& request, const std::string& address);
     Json _getUser(const Json& request);
     Json _globalSignOut(const Json& request);
+    Json _changePassword(const Json& request, const std::string& address);
+    Json _deleteUser(const Json& request);
 
     void _checkClient(const Json& request) const;
     void _requireMailer() const;

@@ -112,6 +112,22 @@ std::int64_t UserStore::raiseTokenEpoch(const std::string& id) {
     });
 }
 
+void UserStore::remove(const std::string& id) {
+    // Every owned row is named, so nothing stays behind where foreign keys are not enforced.
+    static const char* const kDeletions[] = {
+        "DELETE FROM generation_uploads WHERE job_id IN (SELECT id FROM generation_jobs WHERE owner = :id)",
+        "DELETE FROM generation_jobs WHERE owner = :id",
+        "DELETE FROM progress WHERE owner = :id",
+        "DELETE FROM lessons WHERE owner = :id",
+        "DELETE FROM refresh_tokens WHERE user_id = :id",
+        "DELETE FROM users WHERE id = :id",
+    };
+    _database.write([&](soci::session& session) {
+        for (const char* deletion : kDeletions)
+            session << deletion, soci::use(id);
+    });
+}
+
 bool UserStore::setQuota(const std::string& email, std::int64_t lessons, std::int64_t generations) {
     const long long lessonQuota = lessons;
     const long long generationQuota = generations;

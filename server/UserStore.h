@@ -26,6 +26,9 @@ public:
     void setPassword(const std::string& id, const std::string& passwordHash);
     /// Voids every token and credential issued so far; gives the new epoch.
     std::int64_t raiseTokenEpoch(const std::string& id);
+    /// Removes the account with its lessons, progress, generation jobs and
+    /// refresh tokens, in one transaction.
+    void remove(const std::string& id);
     /// False when no account has that address.
     bool setQuota(const std::string& email, std::int64_t lessons, std::int64_t generations);
 

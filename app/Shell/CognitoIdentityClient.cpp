@@ -198,6 +198,21 @@ QCoro::Task<SignOutResult> CognitoIdentityClient::signOut() {
     co_return result;
 }
 
+QCoro::Task<> CognitoIdentityClient::changePassword(std::string oldPassword, std::string newPassword) {
+    const Session session = co_await _validSession();
+    Json request{{"AccessToken", session.accessToken}, {"PreviousPassword", oldPassword}, {"ProposedPassword", newPassword}};
+    co_await _userPool("ChangePassword", std::move(request));
+    log("Password changed");
+}
+
+QCoro::Task<> CognitoIdentityClient::deleteUser() {
+    const Session session = co_await _validSession();
+    Json request{{"AccessToken", session.accessToken}};
+    co_await _userPool("DeleteUser", std::move(request));
+    co_await _forgetSession();
+    log("Account deleted");
+}
+
 QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::credentials() {
     const Session session = co_await _validSession();
     if (_credentials && _isFresh(_credentialsExpireAt))

@@ -31,6 +31,8 @@ public:
     QCoro::Task<> confirmResetPassword(std::string email, std::string newPassword,
                                        std::string code) override;
     QCoro::Task<SignOutResult> signOut() override;
+    QCoro::Task<> changePassword(std::string oldPassword, std::string newPassword) override;
+    QCoro::Task<> deleteUser() override;
     /// Credentials of the signed-in identity, fetched again shortly before they expire.
     QCoro::Task<SignatureV4Credentials> credentials() override;
 

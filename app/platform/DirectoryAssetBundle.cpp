@@ -18,7 +18,14 @@ DirectoryAssetBundle::DirectoryAssetBundle(QString root) : _root(std::move(root)
 
 QString DirectoryAssetBundle::installedRoot() {
     const QString configured = qEnvironmentVariable("ORVALO_ASSETS_DIR");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+    if (!configured.isEmpty())
+        return configured;
+    // A build keeps the assets beside the program; an installation under share/orvalo.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString installed = programDir.filePath(QStringLiteral("../../share/orvalo"));
+    return programDir.exists(QStringLiteral("assets")) || !QDir(installed).exists(QStringLiteral("assets"))
+               ? programDir.path()
+               : QDir::cleanPath(installed);
 }
 
 QCoro::Task<std::vector<std::string>> DirectoryAssetBundle::catalogue() const {

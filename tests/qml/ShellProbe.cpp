@@ -1,5 +1,7 @@
 #include "ShellProbe.h"
 
+#include "Async/DetachedTask.h"
+
 namespace orvalo::test {
 
 ModeSelectionWidgetController* ShellProbe::makeModeSelection(const QVariantMap& stored, const QString& locale) {
@@ -15,6 +17,26 @@ ModeSelectionWidgetController* ShellProbe::makeModeSelection(const QVariantMap& 
     };
     return new ModeSelectionWidgetController(prefs, locale.toStdString(), _version,
                                              {open("student"), open("teacher"), [this] { _record("profile"); }}, this);
+}
+
+SignInController* ShellProbe::makeSignIn() {
+    auto* controller = new SignInController(std::make_shared<FakeIdentityService>(), PasswordRules{}, {}, this);
+    startDetached(controller->start(), "Starting the sign-in flow");
+    return controller;
+}
+
+ProfilePageController* ShellProbe::makeProfile(bool readStatus) {
+    _opened.clear();
+    emit openedChanged();
+    auto identity = std::make_shared<FakeIdentityService>();
+    identity->signedIn = true;
+    ProfilePageController::Actions actions{[this] { _record("signed out"); }, [this] { _record("change password"); },
+                                           [this] { _record("upgrade"); }};
+    auto* controller =
+        new ProfilePageController(identity, std::make_shared<MemoryPreferences>(), std::move(actions), this);
+    if (readStatus)
+        controller->refresh();
+    return controller;
 }
 
 void ShellProbe::_record(QString what) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Shell/ModeSelectionWidgetController.h"
+#include "Shell/ProfilePageController.h"
+#include "Shell/SignInController.h"
+#include "support/FakeIdentityService.h"
 #include "support/MemoryPreferences.h"
 
 #include <QObject>
+#include <QVariantMap>
 #include <QStringList>
 
 namespace orvalo::test {
@@ -23,6 +27,12 @@ public:
     /// system with `locale`. Owned by the probe; forgets earlier recordings.
     Q_INVOKABLE orvalo::ModeSelectionWidgetController* makeModeSelection(const QVariantMap& stored,
                                                                          const QString& locale);
+
+    /// A sign-in flow over an identity service in memory that knows
+    /// "ada@example.com" / "Secret#123", started up to its onboarding step.
+    Q_INVOKABLE orvalo::SignInController* makeSignIn();
+    /// A profile page of "ada@example.com"; `readStatus` reads who is signed in at once.
+    Q_INVOKABLE orvalo::ProfilePageController* makeProfile(bool readStatus);
 
 signals:
     void openedChanged();
