@@ -51,10 +51,15 @@ allow_main_cluster() {
 }
 
 install_debian_packages() {
-    local missing=() package
-    while read -r package; do
-        is_installed "$package" || missing+=("$package")
-    done < <(wanted_packages)
+    local wanted missing=() package
+    mapfile -t wanted < <(wanted_packages)
+    # One query for all: the installed ones among them.
+    local installed
+    installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
+        awk '$1 == "ii" { printf "%s ", $2 }')"
+    for package in "${wanted[@]}"; do
+        [[ "$installed" == *" $package "* ]] || missing+=("$package")
+    done
     if ((${#missing[@]} == 0)); then
         echo "setup: Debian packages already installed"
         return

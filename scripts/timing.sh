@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: `timed PREFIX WHAT COMMAND...` prints what a long step
 # does, runs it, and prints how long it took ("PREFIX: WHAT took 42 s").
 timed() {

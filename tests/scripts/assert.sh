@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the script tests: small checks that stop the test with a reason.
 fail() {
     echo "FAIL: $*" >&2
