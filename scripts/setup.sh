@@ -66,7 +66,7 @@ install_debian_packages() {
     fi
     echo "setup: installing ${#missing[@]} Debian packages${sudo:+ with sudo}: ${missing[*]}"
     mkdir -p "$(dirname "$apt_log")"
-    if [[ " ${missing[*]} " == *" postgresql "* ]] && ! is_installed postgresql-common; then
+    if [[ " ${missing[*]} " == *" postgresql "* ]]; then
         forbid_main_cluster
         trap allow_main_cluster EXIT
     fi
