@@ -15,6 +15,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
+    if (arguments == std::vector<std::string>{"--help"} || arguments == std::vector<std::string>{"-h"}) {
+        std::fputs(orvalo::ValidatorCli::usage(), stdout);
+        return 0;
+    }
+    if (arguments == std::vector<std::string>{"--version"}) {
+        std::puts("orvalo_team " ORVALO_VERSION);
+        return 0;
+    }
     if (arguments.empty()) {
         std::fputs("orvalo_team: the window is not available yet; give KNOWN LEARNING TITLE|all "
                    "to validate lessons.\n",

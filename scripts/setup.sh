@@ -1,31 +1,85 @@
 #!/usr/bin/env bash
-# Installs everything Orvalo builds, tests and runs with on Debian 12:
-# the Debian packages in scripts/packages.txt and the sherpa-onnx shared
-# libraries from the npm registry. Safe to run again; it only adds what is missing.
+# Installs what Orvalo builds and runs with on Debian 12: the Debian packages in
+# scripts/packages.txt and the sherpa-onnx shared libraries from the npm registry.
+# With --test it also installs what only the tests need (scripts/packages-test.txt).
+# Safe to run again; it only adds what is missing and says what before it does.
+#
+#   scripts/setup.sh [--test]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sherpa_version="1.13.4"
 sherpa_integrity="sha512-WZh5NCkGPFHHpYSd78iN4OnmxQeSTGyt9uZskH+im/NFHQ7elQ7B0sLzCMeRpvJxiIKvd9C6WxIJ4hYaxClfsQ=="
 sherpa_dir="$root/third_party/sherpa-onnx"
+apt_log="$root/build/apt.log"
+lists=("$root/scripts/packages.txt")
+if [[ "${1:-}" == "--test" ]]; then
+    lists+=("$root/scripts/packages-test.txt")
+elif [[ $# -gt 0 ]]; then
+    echo "usage: setup.sh [--test]" >&2
+    exit 2
+fi
 
 if [[ $(id -u) -eq 0 ]]; then sudo=""; else sudo="sudo"; fi
 
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+wanted_packages() {
+    grep -h -v -e '^#' -e '^$' "${lists[@]}" | while read -r package; do
+        # apt would replace PipeWire's PulseAudio service with PulseAudio: the
+        # tests use the PipeWire that is there instead.
+        if [[ "$package" == pulseaudio ]] && is_installed pipewire-pulse; then
+            continue
+        fi
+        echo "$package"
+    done
+    command -v npm >/dev/null || printf '%s\n' nodejs npm
+}
+
+# Installing PostgreSQL for the tests must not leave a cluster of ours on the
+# machine: postgresql-common is told not to create one while apt runs.
+no_cluster_conf=/etc/postgresql-common/createcluster.d/orvalo-setup.conf
+forbid_main_cluster() {
+    $sudo mkdir -p "$(dirname "$no_cluster_conf")"
+    printf '# Written by Orvalo scripts/setup.sh while it installs PostgreSQL; removed afterwards.\ncreate_main_cluster = off\n' \
+        | $sudo tee "$no_cluster_conf" >/dev/null
+}
+allow_main_cluster() {
+    $sudo rm -f "$no_cluster_conf"
+}
+
 install_debian_packages() {
-    mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
-    if ! command -v npm >/dev/null; then wanted+=(nodejs npm); fi
-    local missing=()
+    local wanted missing=() package
+    mapfile -t wanted < <(wanted_packages)
+    # One query for all: the installed ones among them.
+    local installed
+    installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
+        awk '$1 == "ii" { printf "%s ", $2 }')"
     for package in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
-            || missing+=("$package")
+        [[ "$installed" == *" $package "* ]] || missing+=("$package")
     done
     if ((${#missing[@]} == 0)); then
         echo "setup: Debian packages already installed"
         return
     fi
-    echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    echo "setup: installing ${#missing[@]} Debian packages${sudo:+ with sudo}: ${missing[*]}"
+    mkdir -p "$(dirname "$apt_log")"
+    if [[ " ${missing[*]} " == *" postgresql "* ]]; then
+        forbid_main_cluster
+        trap allow_main_cluster EXIT
+    fi
+    local started=$SECONDS
+    if ! {
+        $sudo apt-get update -q &&
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    } >"$apt_log" 2>&1 </dev/null; then
+        echo "setup: apt-get failed after $((SECONDS - started)) s; the end of $apt_log:" >&2
+        tail -n 20 "$apt_log" >&2
+        exit 1
+    fi
+    echo "setup: installed ${#missing[@]} Debian packages in $((SECONDS - started)) s (log: $apt_log)"
 }
 
 install_sherpa_onnx() {

@@ -124,8 +124,13 @@ void HttpServer::start() {
         .acceptor_post_bind_hook([this](restinio::asio_ns::ip::tcp::acceptor& acceptor) {
             _port = acceptor.local_endpoint().port();
         });
-    _running = std::make_unique<Running>(Running{
-        restinio::run_async(restinio::own_io_context(), std::move(settings), _settings.threads)});
+    try {
+        _running = std::make_unique<Running>(Running{
+            restinio::run_async(restinio::own_io_context(), std::move(settings), _settings.threads)});
+    } catch (const std::exception& failure) {
+        throw Exception("Cannot listen on " + _settings.host + ":" + std::to_string(_settings.port) + ": " +
+                        failure.what());
+    }
 }
 
 void HttpServer::stop() {

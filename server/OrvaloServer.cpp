@@ -4,8 +4,6 @@
 #include "UploadedImage.h"
 #include "Support/Log.h"
 
-#include <sys/stat.h>
-
 namespace orvalo {
 namespace {
 
@@ -14,17 +12,16 @@ Database& migrated(Database& database) {
     return database;
 }
 
-const std::filesystem::path& ensuredDataDir(const std::filesystem::path& dataDir) {
-    std::filesystem::create_directories(dataDir);
-    ::chmod(dataDir.c_str(), 0700); // it holds the key and the database
-    return dataDir;
+const ServerOptions& withDataDir(const ServerOptions& options) {
+    options.ensureDataDir();
+    return options;
 }
 
 } // namespace
 
 OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependencies)
     : _options(options), _clock(dependencies.clock),
-      _database((ensuredDataDir(options.dataDir), options.effectiveDatabaseUrl()), options.threads + 1),
+      _database(withDataDir(options).effectiveDatabaseUrl(), options.threads + 1),
       _keys(ServerKeys::load(options.dataDir)), _users(migrated(_database)), _refreshTokens(_database),
       _lessons(_database), _progress(_database), _throttle(_clock, dependencies.throttle),
       _tokens(_options.identity, _keys, _users, _refreshTokens, _clock), _credentials(_keys, _clock),

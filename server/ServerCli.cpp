@@ -38,6 +38,7 @@ Options:
   --generation-workers N    lesson generation workers in the serving process
                             (default 1; 0 when `worker` processes run them)
   --help                    show this text
+  --version                 show the version
 
 Commands:
   user list                                        accounts and their quotas
@@ -74,6 +75,10 @@ int ServerCli::run(const std::vector<std::string>& arguments) {
     for (const auto& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             _out << kUsage;
+            return 0;
+        }
+        if (argument == "--version") {
+            _out << "orvalo-server " << ORVALO_VERSION << "\n";
             return 0;
         }
     }
@@ -145,7 +150,7 @@ int ServerCli::_untilStopSignal(const std::function<void(const std::function<voi
         });
         return 0;
     } catch (const std::exception& failure) {
-        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        _err << "orvalo-server: " << failure.what() << "\n";
         return 1;
     }
 }
@@ -168,7 +173,7 @@ int ServerCli::_user(const ServerOptions& options) {
         return _usageError(problem.message());
     }
     try {
-        std::filesystem::create_directories(options.dataDir);
+        options.ensureDataDir();
         Database database(options.effectiveDatabaseUrl(), 1);
         Schema::migrate(database);
         UserStore users(database);
@@ -186,7 +191,7 @@ int ServerCli::_user(const ServerOptions& options) {
         _out << words[2] << " lessons=" << lessons << " generations=" << generations << "\n";
         return 0;
     } catch (const std::exception& failure) {
-        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        _err << "orvalo-server: " << failure.what() << "\n";
         return 1;
     }
 }

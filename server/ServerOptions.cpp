@@ -2,6 +2,10 @@
 
 #include "Support/Exception.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace orvalo {
@@ -95,6 +99,16 @@ std::filesystem::path ServerOptions::defaultDataDir() {
         return std::filesystem::path(xdg) / "orvalo-server";
     const char* home = std::getenv("HOME");
     return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "orvalo-server";
+}
+
+void ServerOptions::ensureDataDir() const {
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    if (!error && ::access(dataDir.c_str(), W_OK | X_OK) != 0)
+        error.assign(errno, std::generic_category());
+    if (error)
+        throw Exception("Cannot use the data folder " + dataDir.string() + ": " + error.message());
+    ::chmod(dataDir.c_str(), 0700);
 }
 
 std::string ServerOptions::effectiveDatabaseUrl() const {

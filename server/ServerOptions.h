@@ -35,6 +35,9 @@ struct ServerOptions {
     static std::filesystem::path defaultDataDir();
     /// The database URL in effect.
     std::string effectiveDatabaseUrl() const;
+    /// Creates the data dir, owner-only as it holds the key and the database.
+    /// Throws orvalo::Exception naming the folder when it cannot be created or written.
+    void ensureDataDir() const;
 };
 
 } // namespace orvalo

@@ -116,7 +116,6 @@ TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
         {{"de", "en", "Nothing"}, test::tinyModelDir(), 1, "No lesson titled \"Nothing\" for learning en and known de"},
         {{"en", "xx", "all"}, test::tinyModelDir(), 1, "Unsupported language code: xx"},
         {{"EN", "en", "all"}, test::tinyModelDir(), 1, "Unsupported language code: EN"},
-        {{"pl", "en", "Either/or"}, test::tinyModelDir(), 1, "Cannot write the report Validation_report_en_Either/or.csv"},
         {{"de", "en", "Small talk"}, withoutModel.path(), 1, "Model file not found"},
         {{"de", "en", "Small talk"}, withoutEnglish.path(), 1, "Invalid language: en"},
         {{"en", "de"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
@@ -134,4 +133,22 @@ TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
             EXPECT_EQ(outcome.lines.front(), "Arguments: [" + c.arguments.join(", ").toStdString() + "]") << name;
         }
     }
+}
+
+TEST(ValidatorCli, AReportThatCannotBeWrittenFailsTheRunBeforeItStarts) {
+    const Outcome outcome = runProgram({"pl", "en", "Either/or"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors,
+              "Validation failed: Cannot write the report Validation_report_en_Either/or.csv: No such file or directory\n");
+    EXPECT_EQ(outcome.lines, Lines{"Arguments: [pl, en, Either/or]"});
+    EXPECT_EQ(outcome.files, Files{});
+}
+
+TEST(ValidatorCli, HelpAndVersionExitWithZero) {
+    const Outcome help = runProgram({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.lines, testing::Contains("Usage: orvalo_team KNOWN LEARNING TITLE|all"));
+    const Outcome version = runProgram({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.lines, Lines{"orvalo_team " ORVALO_VERSION});
 }

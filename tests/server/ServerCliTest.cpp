@@ -1,8 +1,10 @@
 #include "ServerCli.h"
 #include "support/ServerHarness.h"
+#include "Support/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using namespace orvalo;
@@ -32,6 +34,39 @@ TEST(ServerCli, HelpNamesEveryOptionAndCommand) {
                              "--client-id", "--identity-pool-id", "--auto-confirm", "user list", "user set-quota",
                              "ORVALO_SMTP_URL", "ORVALO_SERVER_KEY"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+TEST(ServerCli, VersionExitsWithZero) {
+    const CliRun version = runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvalo-server " ORVALO_VERSION "\n");
+}
+
+TEST(ServerCli, FailuresNameTheFolderOrAddressAtFault) {
+    TestBackend backend(TestBackend::Kind::Sqlite);
+    // A folder below a plain file cannot be created, not even by root.
+    const auto plainFile = backend.dataDir() / "plain-file";
+    std::ofstream(plainFile).close();
+    const std::string unusable = (plainFile / "data").string();
+    const CliRun list = runCli({"--data-dir", unusable, "user", "list"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, "orvalo-server: Cannot use the data folder " + unusable + ": Not a directory\n");
+
+    TestClock clock;
+    ServerOptions options;
+    options.listenPort = 0;
+    options.dataDir = backend.dataDir();
+    OrvaloServer first(options, OrvaloServer::Dependencies{nullptr, clock});
+    first.start();
+    options.listenPort = first.port();
+    OrvaloServer second(options, OrvaloServer::Dependencies{nullptr, clock});
+    try {
+        second.start();
+        ADD_FAILURE() << "a second server listens on the same port";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.message().rfind("Cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": ", 0), 0u)
+            << failure.message();
+    }
 }
 
 TEST(ServerCli, UsageErrorsExitWithTwo) {
