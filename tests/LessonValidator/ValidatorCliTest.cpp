@@ -62,27 +62,29 @@ TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
     const std::vector<Case> cases = {
         {{"de", "en", "Small talk"},
          {"Arguments: [de, en, Small talk]", "Validating Small talk...", "       Answer didn't match: .",
-          "Validating ?...", "Validating !...", "67 % correct (2 correct, 1 failed, 3 total)",
+          "Validating ?...", "       Answer didn't match: .", "Validating !...",
+          "       Answer didn't match: .", "0 % correct (0 correct, 3 failed, 3 total)",
           "Saving report to Validation_report_en_Small talk.csv..."},
-         {{"Validation_report_en_Small talk.csv", "\"Total: 3\";\"Failed: 1\";\"Correct: 2\";\"Correct: 66.67%\"\n"
+         {{"Validation_report_en_Small talk.csv", "\"Total: 3\";\"Failed: 3\";\"Correct: 0\";\"Correct: 0.00%\"\n"
                                                   "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
                                                   "\"Small talk\";\"\";\"false\"\n"
-                                                  "\"?\";\"\";\"true\"\n"
-                                                  "\"!\";\"\";\"true\"\n"}}},
+                                                  "\"?\";\"\";\"false\"\n"
+                                                  "\"!\";\"\";\"false\"\n"}}},
         {{"pl", "en", "all", "ignored"},
          {"Arguments: [pl, en, all, ignored]", "Validating Colours...", "       Answer didn't match: .",
-          "Validating ¡!...", "Validating It's blue...", "       Answer didn't match: .",
+          "Validating ¡!...", "       Answer didn't match: .", "Validating It's blue...",
+          "       Answer didn't match: .",
           "Validating He said \"hi\"; bye...", "       Answer didn't match: .",
-          "25 % correct (1 correct, 3 failed, 4 total)", "Validating Either/or...", "       Answer didn't match: .",
+          "0 % correct (0 correct, 4 failed, 4 total)", "Validating Either/or...", "       Answer didn't match: .",
           "Validating Tea...", "       Answer didn't match: .", "Validating Coffee...", "       Answer didn't match: .",
-          "Validating Neither...", "       Answer didn't match: .", "13 % correct (1 correct, 7 failed, 8 total)",
+          "Validating Neither...", "       Answer didn't match: .", "0 % correct (0 correct, 8 failed, 8 total)",
           "Saving report to Validation_report_en_all.csv..."},
-         {{"Validation_report_en_all.csv", "\"Total: 8\";\"Failed: 7\";\"Correct: 1\";\"Correct: 12.50%\"\n"
+         {{"Validation_report_en_all.csv", "\"Total: 8\";\"Failed: 8\";\"Correct: 0\";\"Correct: 0.00%\"\n"
                                            "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
                                            "\"Colours\";\"\";\"false\"\n"
-                                           "\"¡!\";\"\";\"true\"\n"
+                                           "\"¡!\";\"\";\"false\"\n"
                                            "\"It's blue\";\"\";\"false\"\n"
-                                           "\"He said \"hi\"; bye\";\"\";\"false\"\n"
+                                           "\"He said \"\"hi\"\"; bye\";\"\";\"false\"\n"
                                            "\"Either/or\";\"\";\"false\"\n"
                                            "\"Tea\";\"\";\"false\"\n"
                                            "\"Coffee\";\"\";\"false\"\n"
