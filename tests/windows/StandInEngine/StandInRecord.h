@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace orvalo::test {
+
+/// The stand-in engine's record: one line per thing the host asked, appended
+/// to the file named by ORVALO_STANDIN_RECORD (nothing when it is unset).
+class StandInRecord {
+public:
+    static void write(const std::string& line);
+    /// Whether ORVALO_STANDIN_FAIL (comma-separated) holds `token`.
+    static bool failing(const std::string& token);
+};
+
+} // namespace orvalo::test
+
+namespace orvalo::test {
+
+/// A top-level window message the stand-in engine handles itself, and its answer.
+constexpr unsigned kEngineHandledMessage = 0x8000 + 0x4F; // WM_APP + 0x4F
+constexpr long long kEngineHandledResult = 0x4F2A;
+
+} // namespace orvalo::test
