@@ -16,6 +16,8 @@ configure_file(${CMAKE_SOURCE_DIR}/tests/windows/wine-run.sh.in ${CMAKE_BINARY_D
                WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
+include(cmake/SherpaOnnxWindows.cmake)
+
 # The UI engine library orvalo_team links at load time: here the stand-in.
 add_subdirectory(tests/windows/StandInEngine)
 add_subdirectory(host/windows)

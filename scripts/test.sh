@@ -33,6 +33,13 @@ UBSAN_OPTIONS="print_stacktrace=1" \
 "$root/scripts/start-audio.sh" --stop "$audio_dir"
 trap - EXIT
 
+# The Windows programs, cross-built with MinGW-w64 and run under Wine.
+if command -v wine >/dev/null; then
+    "$root/scripts/test-windows.sh"
+else
+    echo "test: Wine is not installed; the Windows tests did not run"
+fi
+
 echo "test: fuzzing the lesson decoder for ${fuzz_seconds}s"
 cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DORVALO_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -2,7 +2,7 @@
 
 #include "OvASRInterface.h"
 #include "OvSherpaOnnxASRConfig.h"
-#include "SherpaOnnxHandles.h"
+#include "SherpaOnnxRecognizer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,7 @@ class SherpaOnnxASR : public OvASRInterface {
 public:
     /// Recognitions slower than this are logged.
     static constexpr std::int64_t kSlowRecognitionMs = 2000;
-    /// sherpa-onnx 1.13.4 crashes on audio that yields no feature frame
-    /// (under 80 samples), so shorter input is padded with silence to this length.
-    static constexpr std::size_t kMinimumSamples = 160;
+    static constexpr std::size_t kMinimumSamples = SherpaOnnxRecognizer::kMinimumSamples;
 
     /// Loads the model. Throws when called twice, for an unknown language or
     /// when sherpa-onnx cannot build the recogniser or its stream.
@@ -36,13 +34,7 @@ public:
                                                          const std::string& text);
 
 private:
-    void _createOfflineRecognizer();
-    void _resetRecognizerStream();
-    std::string _decode(const std::vector<float>& samples);
-
-    std::optional<OvSherpaOnnxASRConfig> _config;
-    OfflineRecognizerHandle _recognizer;
-    OfflineStreamHandle _stream;
+    SherpaOnnxRecognizer _recognizer;
 };
 
 } // namespace orvalo

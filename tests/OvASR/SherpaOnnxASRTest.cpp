@@ -3,6 +3,7 @@
 #include "Support/Exception.h"
 
 #include "ModelFixture.h"
+#include "RecordedTexts.h"
 #include "TestAudio.h"
 #include "support/RunTask.h"
 
@@ -36,6 +37,14 @@ TEST(SherpaOnnxASR, DecodesAudioDeterministicallyWithTheTestModel) {
     EXPECT_NE(a, i) << "different sounds, different texts";
     EXPECT_EQ(recognize(*engine, test::vowelA()), a) << "each recognition starts from a fresh stream";
     EXPECT_EQ(recognize(*loadedEngine(), test::vowelA()), a) << "another engine, the same text";
+}
+
+TEST(SherpaOnnxASR, DecodesTheTestSoundsToTheTextsTheWindowsBuildGivesToo) {
+    const auto expected = test::recordedTexts(ORVALO_SOURCE_DIR "/tests/fixtures/tiny-whisper-texts.txt");
+    ASSERT_EQ(expected.size(), 2u);
+    auto engine = loadedEngine();
+    EXPECT_EQ(recognize(*engine, test::vowelA()), expected.at("vowelA"));
+    EXPECT_EQ(recognize(*engine, test::vowelI()), expected.at("vowelI"));
 }
 
 TEST(SherpaOnnxASR, DecodesInputShorterThanOneFeatureFrame) {
