@@ -22,5 +22,23 @@ include(cmake/SherpaOnnxWindows.cmake)
 add_subdirectory(tests/windows/StandInEngine)
 add_subdirectory(host/windows)
 
+# orvalo-asr-worker.exe: the recogniser worker from the same sources as on
+# Linux, with the few Qt-free core files it needs.
+add_executable(orvalo-asr-worker
+    app/OvASR/worker/main.cpp
+    app/OvASR/worker/WorkerCommandLoop.cpp
+    app/OvASR/FrameBuffer.cpp
+    app/OvASR/SherpaOnnxRecognizer.cpp
+    app/OvASR/SherpaOnnxVersion.cpp
+    app/OvASR/WorkerError.cpp
+    app/OvASR/WorkerProtocol.cpp
+    app/Languages/Languages.cpp
+    app/Support/Exception.cpp
+    app/Support/Log.cpp
+)
+target_include_directories(orvalo-asr-worker PRIVATE app)
+target_link_libraries(orvalo-asr-worker PRIVATE sherpa_onnx_win::c_api)
+orvalo_warnings(orvalo-asr-worker)
+
 enable_testing()
 add_subdirectory(tests/windows)

@@ -5,6 +5,8 @@
 #include "Support/Exception.h"
 #include "Support/Log.h"
 
+#include <chrono>
+
 namespace orvalo {
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr int32_t kSampleRateHz = 16000;
 constexpr int32_t kFeatureDim = 80;
 constexpr int32_t kTailPaddings = 500;
+constexpr int kTtsSilenceSamples = 16;
 
 } // namespace
 
@@ -81,7 +84,7 @@ void SherpaOnnxRecognizer::_resetRecognizerStream() {
         throw Exception("sherpa-onnx cannot create a recognition stream");
 }
 
-std::string SherpaOnnxRecognizer::decode(const std::vector<float>& samples) {
+std::string SherpaOnnxRecognizer::_decode(const std::vector<float>& samples) {
     _resetRecognizerStream();
     std::vector<float> padded;
     const std::vector<float>* fed = &samples;
@@ -99,7 +102,37 @@ std::string SherpaOnnxRecognizer::decode(const std::vector<float>& samples) {
     return result->text ? result->text : "";
 }
 
+std::string SherpaOnnxRecognizer::recognize(const OvRecognizeInput& input) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string text = _decode(input.samples);
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (auto line = slowRecognitionLine(elapsedMs, input.samples.size(), text))
+        log(*line);
+    return text;
+}
+
+std::optional<std::string> SherpaOnnxRecognizer::slowRecognitionLine(std::int64_t elapsedMs,
+                                                                     std::size_t sampleCount,
+                                                                     const std::string& text) {
+    if (elapsedMs <= kSlowRecognitionMs)
+        return std::nullopt;
+    return "SherpaOnnxASR: Recognition time " + std::to_string(elapsedMs) + "ms > " +
+           std::to_string(kSlowRecognitionMs) +
+           "ms for inputLengthSamples=" + std::to_string(sampleCount) +
+           ". Recognized text: " + text;
+}
+
+OvRecognizeInput SherpaOnnxRecognizer::tts(const std::string& text) {
+    log("TTS: " + text);
+    if (!_config)
+        throw Exception("SherpaOnnxASR is not initialized");
+    log("TTS not enabled.");
+    return OvRecognizeInput{std::vector<float>(kTtsSilenceSamples, 0.0f), kSampleRateHz};
+}
+
 void SherpaOnnxRecognizer::dispose() {
+    log("SherpaOnnxASR.dispose()");
     _stream.reset();
     _recognizer.reset();
 }

@@ -49,7 +49,7 @@ TEST(SherpaOnnxASR, DecodesTheTestSoundsToTheTextsTheWindowsBuildGivesToo) {
 
 TEST(SherpaOnnxASR, DecodesInputShorterThanOneFeatureFrame) {
     auto engine = loadedEngine();
-    for (const std::size_t count : {std::size_t(0), std::size_t(16), std::size_t(79), SherpaOnnxASR::kMinimumSamples})
+    for (const std::size_t count : {std::size_t(0), std::size_t(16), std::size_t(79), SherpaOnnxRecognizer::kMinimumSamples})
         EXPECT_NO_THROW(recognize(*engine, std::vector<float>(count, 0.0f))) << count << " samples";
 }
 
@@ -98,7 +98,7 @@ TEST(SherpaOnnxASR, LogsOnlyRecognitionsSlowerThanTwoSeconds) {
         bool logged;
     };
     for (const Case& c : {Case{0, false}, Case{2000, false}, Case{2001, true}, Case{15000, true}}) {
-        const auto line = SherpaOnnxASR::slowRecognitionLine(c.elapsedMs, 96000, " hello");
+        const auto line = SherpaOnnxRecognizer::slowRecognitionLine(c.elapsedMs, 96000, " hello");
         EXPECT_EQ(line.has_value(), c.logged) << c.elapsedMs;
         if (line) {
             EXPECT_EQ(*line, "SherpaOnnxASR: Recognition time " + std::to_string(c.elapsedMs) +
