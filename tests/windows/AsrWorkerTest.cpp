@@ -4,6 +4,7 @@
 
 #include "OvASR/RecordedTexts.h"
 #include "OvASR/TestAudio.h"
+#include "support/TestPrograms.h"
 #include "support/WorkerProcess.h"
 
 #include <windows.h>
@@ -15,12 +16,6 @@
 
 namespace orvalo::test {
 namespace {
-
-std::filesystem::path testFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(std::wstring(path, length)).parent_path();
-}
 
 OvSherpaOnnxASRConfig modelConfig(const std::filesystem::path& folder) {
     return {"en", (folder / "base-encoder.int8.onnx").string(), (folder / "base-decoder.int8.onnx").string(),

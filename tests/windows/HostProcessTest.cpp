@@ -20,16 +20,6 @@ std::string sizeText(const RECT& rect) {
     return std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
 }
 
-std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
-    }
-    return text;
-}
-
 // Each of `expected` is a line of `record`, in this order (other lines between).
 void expectInOrder(const std::vector<std::string>& record, const std::vector<std::string>& expected) {
     auto next = record.begin();
@@ -112,10 +102,10 @@ TEST(HostProcessTest, ArgumentsReachTheEngineInUtf8AndAnInvalidOneAsEmpty) {
     EXPECT_EQ(run.exitStatus, 0u);
     expectInOrder(run.record, {
                                   "engine assets=data\\assets icu=data\\icudtl.dat app=data\\app.so arguments=5",
-                                  "argument 0 " + hex("plain"),
+                                  "argument 0 " + hexOf("plain"),
                                   "argument 1 ",
-                                  "argument 2 " + hex("\xC5\x81\xC3\x93" "D" "\xC5\xB9"),
-                                  "argument 3 " + hex("A\xC3\xA7\xC3\xA3o"),
+                                  "argument 2 " + hexOf("\xC5\x81\xC3\x93" "D" "\xC5\xB9"),
+                                  "argument 3 " + hexOf("A\xC3\xA7\xC3\xA3o"),
                                   "argument 4 ",
                               });
 }

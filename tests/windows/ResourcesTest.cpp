@@ -2,6 +2,7 @@
 // version and resource functions.
 
 #include "resource.h"
+#include "support/TestPrograms.h"
 
 #include <windows.h>
 
@@ -12,12 +13,7 @@
 
 namespace {
 
-std::wstring programPath() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/")) + L"\\orvalo_team.exe";
-}
+std::wstring programPath() { return (orvalo::test::testFolder() / "orvalo_team.exe").wstring(); }
 
 class ResourcesTest : public testing::Test {
 protected:

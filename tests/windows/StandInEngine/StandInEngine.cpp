@@ -49,16 +49,6 @@ std::string utf8(const wchar_t* text) {
     return converted;
 }
 
-std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
-    }
-    return text;
-}
-
 std::string sizeText(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -165,7 +155,7 @@ OrvaloEngineRef OrvaloEngineCreate(const OrvaloEngineProject* project) {
                          " icu=" + utf8(project->icuDataPath) + " app=" + utf8(project->appLibraryPath) +
                          " arguments=" + std::to_string(project->argumentCount));
     for (int i = 0; i < project->argumentCount; ++i)
-        StandInRecord::write("argument " + std::to_string(i) + " " + hex(project->arguments[i]));
+        StandInRecord::write("argument " + std::to_string(i) + " " + orvalo::test::hexOf(project->arguments[i]));
     if (StandInRecord::failing("engine"))
         return nullptr;
     auto engine = std::make_unique<OrvaloEngine>();
@@ -252,21 +242,13 @@ UINT OrvaloGetDpiForMonitor(HMONITOR monitor) {
 
 void OrvaloEngineResyncOutputStreams(void) { StandInRecord::write("output streams resynchronised"); }
 
-bool OrvaloRegisterLocalDatabase(OrvaloPluginRegistrarRef registrar) {
-    return registerService("local_database", registrar);
-}
-bool OrvaloRegisterConnectivity(OrvaloPluginRegistrarRef registrar) {
-    return registerService("connectivity", registrar);
-}
-bool OrvaloRegisterFileSelector(OrvaloPluginRegistrarRef registrar) {
-    return registerService("file_selector", registrar);
-}
-bool OrvaloRegisterSpeechSynthesis(OrvaloPluginRegistrarRef registrar) {
-    return registerService("speech_synthesis", registrar);
-}
-bool OrvaloRegisterAudioRecorder(OrvaloPluginRegistrarRef registrar) {
-    return registerService("audio_recorder", registrar);
-}
-bool OrvaloRegisterUrlLauncher(OrvaloPluginRegistrarRef registrar) {
-    return registerService("url_launcher", registrar);
-}
+// The six registration entries: each records which registrar it was given.
+#define ORVALO_STAND_IN_SERVICE(entry, pluginName) \
+    bool entry(OrvaloPluginRegistrarRef registrar) { return registerService(pluginName, registrar); }
+
+ORVALO_STAND_IN_SERVICE(OrvaloRegisterLocalDatabase, "local_database")
+ORVALO_STAND_IN_SERVICE(OrvaloRegisterConnectivity, "connectivity")
+ORVALO_STAND_IN_SERVICE(OrvaloRegisterFileSelector, "file_selector")
+ORVALO_STAND_IN_SERVICE(OrvaloRegisterSpeechSynthesis, "speech_synthesis")
+ORVALO_STAND_IN_SERVICE(OrvaloRegisterAudioRecorder, "audio_recorder")
+ORVALO_STAND_IN_SERVICE(OrvaloRegisterUrlLauncher, "url_launcher")

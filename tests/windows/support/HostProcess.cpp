@@ -1,5 +1,8 @@
 #include "HostProcess.h"
 
+#include "TestPrograms.h"
+#include "Win32Window.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,13 +17,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kShowTimeout = std::chrono::seconds(30);
 constexpr DWORD kExitTimeoutMs = 30000;
 constexpr DWORD kPollMs = 100;
-
-std::wstring testFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L"\\/"));
-}
 
 std::wstring temporaryFile() {
     wchar_t folder[MAX_PATH];
@@ -60,7 +56,7 @@ BOOL CALLBACK matchVisibleHostWindow(HWND window, LPARAM context) {
     ::GetWindowThreadProcessId(window, &processId);
     wchar_t className[64] = {};
     ::GetClassNameW(window, className, 64);
-    if (processId == search->processId && std::wstring(className) == L"OrvaloTeamWindow" &&
+    if (processId == search->processId && std::wstring(className) == Win32Window::className() &&
         ::IsWindowVisible(window)) {
         search->found = window;
         return FALSE;
@@ -69,14 +65,14 @@ BOOL CALLBACK matchVisibleHostWindow(HWND window, LPARAM context) {
 }
 
 // The visible host window of the process, or null once it has ended or timed out.
-HWND waitForVisibleWindow(const PROCESS_INFORMATION& process) {
+HWND waitForVisibleWindow(HANDLE process) {
     const auto deadline = Clock::now() + kShowTimeout;
     while (Clock::now() < deadline) {
-        WindowSearch search{process.dwProcessId, nullptr};
+        WindowSearch search{::GetProcessId(process), nullptr};
         ::EnumWindows(matchVisibleHostWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found)
             return search.found;
-        if (::WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0)
+        if (::WaitForSingleObject(process, kPollMs) == WAIT_OBJECT_0)
             return nullptr;
     }
     return nullptr;
@@ -88,7 +84,6 @@ void closeWindow(HWND window) { ::PostMessageW(window, WM_CLOSE, 0, 0); }
 
 HostRun runHost(const std::wstring& arguments, const std::string& fail,
                 const std::function<void(HWND window)>& user) {
-    const std::wstring folder = testFolder();
     const std::wstring recordPath = temporaryFile();
     const std::wstring outputPath = temporaryFile();
     ::SetEnvironmentVariableW(L"ORVALO_STANDIN_RECORD", recordPath.c_str());
@@ -97,18 +92,9 @@ HostRun runHost(const std::wstring& arguments, const std::string& fail,
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    PROCESS_INFORMATION process{};
-    const std::wstring program = folder + L"\\orvalo_team.exe";
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                          0, nullptr, folder.c_str(), &startup, &process);
+    HANDLE process = startProgram(L"orvalo_team.exe", arguments, nullptr, output, output);
     ::CloseHandle(output);
-    if (!started)
+    if (!process)
         throw std::runtime_error("cannot start orvalo_team.exe");
 
     HostRun run;
@@ -116,12 +102,11 @@ HostRun runHost(const std::wstring& arguments, const std::string& fail,
         run.windowShown = true;
         user(window);
     }
-    if (::WaitForSingleObject(process.hProcess, kExitTimeoutMs) != WAIT_OBJECT_0)
-        ::TerminateProcess(process.hProcess, STILL_ACTIVE);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    ::GetExitCodeProcess(process.hProcess, &run.exitStatus);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    if (::WaitForSingleObject(process, kExitTimeoutMs) != WAIT_OBJECT_0)
+        ::TerminateProcess(process, STILL_ACTIVE);
+    ::WaitForSingleObject(process, INFINITE);
+    ::GetExitCodeProcess(process, &run.exitStatus);
+    ::CloseHandle(process);
 
     run.record = lines(readFile(recordPath));
     run.output = lines(readFile(outputPath));

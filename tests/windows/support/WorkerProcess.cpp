@@ -1,5 +1,7 @@
 #include "WorkerProcess.h"
 
+#include "TestPrograms.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,12 +10,6 @@
 namespace orvalo::test {
 
 namespace {
-
-std::filesystem::path testFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return std::filesystem::path(std::wstring(path, length)).parent_path();
-}
 
 // A pipe whose `ours` end the worker does not inherit.
 void makePipe(HANDLE& readEnd, HANDLE& writeEnd, HANDLE& ours) {
@@ -38,24 +34,12 @@ WorkerProcess::WorkerProcess() {
     HANDLE diagnostics = ::CreateFileW(_diagnosticsPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = childInput;
-    startup.hStdOutput = childOutput;
-    startup.hStdError = diagnostics;
-    PROCESS_INFORMATION process{};
-    const std::wstring program = (testFolder() / "orvalo-asr-worker.exe").wstring();
-    std::wstring commandLine = L"\"" + program + L"\"";
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
+    _process = startProgram(L"orvalo-asr-worker.exe", L"", childInput, childOutput, diagnostics);
     ::CloseHandle(childInput);
     ::CloseHandle(childOutput);
     ::CloseHandle(diagnostics);
-    if (!started)
+    if (!_process)
         throw std::runtime_error("cannot start orvalo-asr-worker.exe");
-    ::CloseHandle(process.hThread);
-    _process = process.hProcess;
 }
 
 WorkerProcess::~WorkerProcess() {
