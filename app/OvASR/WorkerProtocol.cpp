@@ -55,7 +55,8 @@ public:
         // Bounded by the bytes present, so a damaged count cannot allocate wildly.
         const std::string_view raw = _take(std::size_t(count) * sizeof(float));
         input.samples.resize(count);
-        std::memcpy(input.samples.data(), raw.data(), raw.size());
+        if (!raw.empty())
+            std::memcpy(input.samples.data(), raw.data(), raw.size());
         return input;
     }
     void requireEnd() const {
