@@ -1,6 +1,7 @@
 # The Windows build, cross-compiled with MinGW-w64 (cmake/MinGW-w64.cmake) by
 # scripts/build-windows.sh: orvalo_team.exe with its resources, the stand-in UI
-# engine it is tested with, and the tests, which CTest runs under Wine.
+# engine it is tested with, orvalo-asr-worker.exe, and the tests, which CTest
+# runs under Wine.
 # Qt for Windows is not available here, so nothing below needs Qt.
 enable_language(C RC)
 
