@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Orvalo builds and runs with on Debian 12: the Debian packages in
 # scripts/packages.txt and the sherpa-onnx shared libraries from the npm registry.
-# With --test it also installs what only the tests need (scripts/packages-test.txt).
+# With --test it also installs what only the tests need (scripts/packages-test.txt),
+# the Windows cross-build tools and the Windows build of sherpa-onnx among them.
 # Safe to run again; it only adds what is missing and says what before it does.
 #
 #   scripts/setup.sh [--test]
@@ -11,6 +12,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sherpa_version="1.13.4"
 sherpa_integrity="sha512-WZh5NCkGPFHHpYSd78iN4OnmxQeSTGyt9uZskH+im/NFHQ7elQ7B0sLzCMeRpvJxiIKvd9C6WxIJ4hYaxClfsQ=="
 sherpa_dir="$root/third_party/sherpa-onnx"
+sherpa_win_integrity="sha512-R0PWby1VxC14TDZPq7GcfSyXSY6SAFO8Y4JwdCdqouFmeXkZ1L7Is9m98C9KxQ0dN7ZtDzhAmE/43FUs/elXRQ=="
+sherpa_win_dir="$root/third_party/sherpa-onnx-win-x64"
 apt_log="$root/build/apt.log"
 lists=("$root/scripts/packages.txt")
 if [[ "${1:-}" == "--test" ]]; then
@@ -82,29 +85,37 @@ install_debian_packages() {
     echo "setup: installed ${#missing[@]} Debian packages in $((SECONDS - started)) s (log: $apt_log)"
 }
 
-install_sherpa_onnx() {
-    if [[ -f "$sherpa_dir/VERSION" && "$(cat "$sherpa_dir/VERSION")" == "$sherpa_version" ]]; then
-        echo "setup: sherpa-onnx $sherpa_version already in third_party/"
+# install_npm_libraries PACKAGE INTEGRITY DIR GLOB: unpacks the shared libraries
+# matching GLOB of the npm package PACKAGE@$sherpa_version into DIR/lib, after
+# checking the tarball against its pinned integrity.
+install_npm_libraries() {
+    local package="$1" integrity="$2" dir="$3" glob="$4"
+    if [[ -f "$dir/VERSION" && "$(cat "$dir/VERSION")" == "$sherpa_version" ]]; then
+        echo "setup: $package $sherpa_version already in third_party/"
         return
     fi
-    echo "setup: fetching sherpa-onnx-linux-x64@$sherpa_version from the npm registry"
+    echo "setup: fetching $package@$sherpa_version from the npm registry"
     local work
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' RETURN
-    (cd "$work" && npm pack --silent "sherpa-onnx-linux-x64@$sherpa_version" >/dev/null)
-    local tarball="$work/sherpa-onnx-linux-x64-$sherpa_version.tgz"
+    (cd "$work" && npm pack --silent "$package@$sherpa_version" >/dev/null)
+    local tarball="$work/$package-$sherpa_version.tgz"
     local actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
-    if [[ "$actual" != "$sherpa_integrity" ]]; then
-        echo "setup: sherpa-onnx package integrity mismatch (got $actual)" >&2
+    if [[ "$actual" != "$integrity" ]]; then
+        echo "setup: $package package integrity mismatch (got $actual)" >&2
         exit 1
     fi
     tar -xzf "$tarball" -C "$work"
-    rm -rf "$sherpa_dir"
-    mkdir -p "$sherpa_dir/lib"
-    cp "$work"/package/lib*.so "$sherpa_dir/lib/"
-    echo "$sherpa_version" >"$sherpa_dir/VERSION"
+    rm -rf "$dir"
+    mkdir -p "$dir/lib"
+    cp "$work"/package/$glob "$dir/lib/"
+    echo "$sherpa_version" >"$dir/VERSION"
 }
 
 install_debian_packages
-install_sherpa_onnx
+install_npm_libraries sherpa-onnx-linux-x64 "$sherpa_integrity" "$sherpa_dir" 'lib*.so'
+# The Windows build of the same version, for the cross-built worker the tests run under Wine.
+if [[ "${1:-}" == "--test" ]]; then
+    install_npm_libraries sherpa-onnx-win-x64 "$sherpa_win_integrity" "$sherpa_win_dir" '*.dll'
+fi
 echo "setup: done"

@@ -71,6 +71,13 @@ if ((${#ctest_args[@]} > 0)); then
     exit 0
 fi
 
+# The Windows programs, cross-built with MinGW-w64 and run under Wine.
+if command -v wine >/dev/null; then
+    timed test "cross-building the Windows programs and running them under Wine" "$root/scripts/test-windows.sh"
+else
+    echo "test: Wine is not installed; the Windows tests did not run"
+fi
+
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # so that a use after free or undefined behaviour fails the run. Lean: -O1, no
 # debug information, no benchmarks. Leaks are not checked (Qt's and the audio
