@@ -19,15 +19,13 @@ if [[ "${1:-}" == "--stop" ]]; then
 fi
 dir="${1:?usage: start-audio.sh [--stop] DIR}"
 dir="$(mkdir -p "$dir" && cd "$dir" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/stop-process.sh"
 
 stop_pid_file() {
     local pid_file="$1" pid
     [[ -f "$pid_file" ]] || return 0
     pid="$(cat "$pid_file")"
-    if [[ "$pid" =~ ^[0-9]+$ ]] && kill "$pid" 2>/dev/null; then
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
+    stop_process "$pid"
     rm -f "$pid_file"
 }
 

@@ -36,7 +36,10 @@ if $stop; then
     cluster="$dir"
     [[ -f "$dir/location" ]] && cluster="$(cat "$dir/location")"
     if [[ -f "$cluster/data/postmaster.pid" ]]; then
+        postmaster="$(head -n 1 "$cluster/data/postmaster.pid")"
         as_owner "$bin/pg_ctl" -D "$cluster/data" -m fast -w stop >&2
+        # pg_ctl returns once the pid file is gone; the postmaster may still be exiting.
+        for _ in $(seq 50); do kill -0 "$postmaster" 2>/dev/null || break; sleep 0.1; done
     fi
     if [[ -f "$dir/location" ]]; then
         rm -rf "$cluster"
