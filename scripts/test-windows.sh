@@ -9,7 +9,10 @@ build="$root/build/windows"
 "$root/scripts/build-windows.sh"
 if [[ ! -f "$build/wine-prefix/system.reg" ]]; then
     echo "test-windows: creating the Wine prefix (once)"
-    "$build/wine-run.sh" wineboot --init >/dev/null 2>&1
+    # Off any display, and its server stopped afterwards: Wine's desktop would
+    # otherwise keep the caller's display, whose size limits the test windows.
+    env -u DISPLAY "$build/wine-run.sh" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$build/wine-prefix" wineserver --kill 2>/dev/null || true
 fi
 
 display_file="$(mktemp)"
