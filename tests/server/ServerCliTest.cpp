@@ -50,7 +50,9 @@ TEST(ServerCli, FailuresNameTheFolderOrAddressAtFault) {
     const std::string unusable = (plainFile / "data").string();
     const CliRun list = runCli({"--data-dir", unusable, "user", "list"});
     EXPECT_EQ(list.status, 1);
-    EXPECT_EQ(list.err, "orvalo-server: Cannot use the data folder " + unusable + ": Not a directory\n");
+    // An admin command creates nothing: it names the database it did not find.
+    EXPECT_EQ(list.err, "orvalo-server: no database at " + unusable +
+                            "/orvalo.db (give the --data-dir or --database the server runs with)\n");
 
     TestClock clock;
     ServerOptions options;
