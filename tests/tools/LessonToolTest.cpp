@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace orvalo;
@@ -53,19 +54,23 @@ TEST_F(LessonToolCheck, ReportsEachFileAndFailsWhenAnyFails) {
     const std::string notJson = write("note.json", "remember to add lessons");
     const std::string binary = write("binary.json", std::string("\0\xff{", 3));
     const std::string missing = (_dir / "missing.json").string();
+    std::ifstream validFile(valid, std::ios::binary);
+    const std::string validText{std::istreambuf_iterator<char>(validFile), {}};
+    const std::string trailing = write("trailing.json", validText + std::string("\0junk", 5));
 
-    const auto outcome = runTool({"check", valid, noTitle, notJson, binary, missing});
+    const auto outcome = runTool({"check", valid, noTitle, notJson, binary, missing, trailing});
     EXPECT_EQ(outcome.status, 1);
     std::istringstream lines(outcome.out);
     std::vector<std::string> printed;
     for (std::string line; std::getline(lines, line);)
         printed.push_back(line);
-    ASSERT_EQ(printed.size(), 5u);
+    ASSERT_EQ(printed.size(), 6u);
     EXPECT_EQ(printed[0], valid + ": ok");
     EXPECT_EQ(printed[1], noTitle + ": title: missing, expected a string");
     EXPECT_EQ(printed[2].rfind(notJson + ": Invalid JSON: ", 0), 0u);
     EXPECT_EQ(printed[3].rfind(binary + ": Invalid JSON: ", 0), 0u);
     EXPECT_EQ(printed[4], missing + ": cannot open: No such file or directory");
+    EXPECT_EQ(printed[5].rfind(trailing + ": Invalid JSON: ", 0), 0u) << printed[5];
 
     EXPECT_EQ(runTool({"check", valid}).status, 0);
 }
