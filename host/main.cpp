@@ -25,11 +25,9 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: orvalo_team                            open the Orvalo window\n"
-    "       orvalo_team KNOWN LEARNING TITLE|all    check shipped lessons by speech recognition\n"
-    "       orvalo_team --help | --version\n"
-    "Environment: ORVALO_CONFIG (a service configuration file), ORVALO_ASSETS_DIR (the assets' folder).\n";
+constexpr const char* kWindowUsage =
+    "Usage: orvalo_team\n"
+    "  Opens the Orvalo window. Settings: ORVALO_CONFIG (a service configuration file).\n";
 
 int runValidator(int argc, char** argv, std::vector<std::string> arguments) {
     QCoreApplication application(argc, argv);
@@ -103,7 +101,8 @@ int runWindow(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kWindowUsage, stdout);
+        std::fputs(orvalo::ValidatorCli::usage(), stdout);
         return 0;
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {

@@ -9,7 +9,8 @@
 #   scripts/run.sh KNOWN LEARNING TITLE|all         the lesson check, e.g. de en all
 #
 # ORVALO_RUN_PORT chooses the server's port (default 8787); ORVALO_MODEL_DIR, a
-# recognition model folder to use instead of installing the model.
+# recognition model folder to use instead of installing the model. Without the
+# model (and no internet to fetch it) the check is skipped with a note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 port="${ORVALO_RUN_PORT:-8787}"
@@ -35,8 +36,10 @@ echo "run: orvalo-server listens on 127.0.0.1:$port (log: build/run/server.log)"
 
 # The lesson check needs the recognition model; ORVALO_MODEL_DIR names a model
 # folder to use instead of the installed model assets. The window starts without it.
-if ((${#arguments[@]} > 0)) && [[ -z "${ORVALO_MODEL_DIR:-}" ]]; then
-    "$root/scripts/fetch-model.sh" "$root/build/bin"
+if ((${#arguments[@]} > 0)) && [[ -z "${ORVALO_MODEL_DIR:-}" ]] &&
+    ! "$root/scripts/fetch-model.sh" "$root/build/bin"; then
+    echo "run: the lesson check by speech recognition needs the recognition model (see above); skipped"
+    exit 0
 fi
 cd "$root"
 config="$root/config/local-server.json"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppConfiguration.h"
-#include "Async/SharedTask.h"
 #include "CognitoJsonClient.h"
 #include "IdentityService.h"
 #include "platform/Clock.h"
@@ -48,7 +47,6 @@ private:
     QCoro::Task<Json> _identityPool(const char* operation, Json body);
     QCoro::Task<> _startSession(Json authenticationResult, std::string refreshToken);
     /// Valid tokens, refreshed when close to expiry; throws NotAuthorizedException when signed out.
-    /// Callers that arrive while a refresh runs share it.
     QCoro::Task<Session> _validSession();
     /// Forgets the stored sign-in only when the service refuses the refresh token.
     QCoro::Task<Session> _refreshSession();
@@ -64,8 +62,6 @@ private:
     std::string _identityId;
     std::optional<SignatureV4Credentials> _credentials;
     QDateTime _credentialsExpireAt;
-    SharedTask<Session> _refresh;
-    SharedTask<SignatureV4Credentials> _credentialsFetch;
 };
 
 } // namespace orvalo

@@ -17,7 +17,7 @@ public:
     static QString installedRoot();
 
     QCoro::Task<std::vector<std::string>> catalogue() const override;
-    QCoro::Task<std::string> readText(std::string path) const override;
+    QCoro::Task<std::string> readText(std::string path, std::size_t maxBytes) const override;
 
 private:
     QString _root;

@@ -256,30 +256,6 @@ TEST(CognitoIdentityClient, OnlyARefusedRefreshTokenForgetsTheStoredSignIn) {
     }
 }
 
-TEST(CognitoIdentityClient, ConcurrentCallersShareOneRefresh) {
-    Identity identity;
-    identity.secrets->secrets["refreshToken"] = "refresh-token";
-    auto client = identity.client();
-    const auto threeAtOnce = [](CognitoIdentityClient& shared) -> QCoro::Task<std::vector<std::string>> {
-        auto first = shared.credentials();
-        auto second = shared.credentials();
-        auto third = shared.credentials();
-        std::vector<std::string> keys;
-        for (auto* task : {&first, &second, &third})
-            keys.push_back((co_await *task).accessKeyId);
-        co_return keys;
-    };
-    EXPECT_EQ(runTask(threeAtOnce(*client)), std::vector<std::string>(3, "ASIAid-1"));
-    EXPECT_EQ(identity.services.operations,
-              (std::vector<std::string>{"InitiateAuth", "GetId", "GetCredentialsForIdentity"}));
-
-    identity.clock.time = identity.clock.time.addSecs(56 * 60); // within five minutes of expiry
-    identity.services.operations.clear();
-    EXPECT_EQ(runTask(threeAtOnce(*client)), std::vector<std::string>(3, "ASIAid-2"));
-    EXPECT_EQ(identity.services.operations,
-              (std::vector<std::string>{"InitiateAuth", "GetCredentialsForIdentity"}));
-}
-
 TEST(CognitoIdentityClient, SignOutForgetsTheSessionEvenWhenTheServiceFails) {
     for (const bool serviceFails : {false, true}) {
         Identity identity;

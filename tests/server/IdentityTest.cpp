@@ -199,7 +199,7 @@ TEST_P(MailedIdentity, ConfirmsSignUpAndResetsThePasswordWithMailedCodes) {
     expectRefusal(harness().identity(ServerHarness::userPool("InitiateAuth"), passwordAuth(email, ServerHarness::kPassword)),
                   "UserNotConfirmedException", "before confirmation");
 
-    const std::string code = _mailer->codeFor(email);
+    const std::string code = _mailer->nextCodeFor(email);
     ASSERT_EQ(code.size(), 6u);
     const std::string wrong = code == "000000" ? "111111" : "000000";
     expectRefusal(harness().identity(ServerHarness::userPool("ConfirmSignUp"),
@@ -219,7 +219,7 @@ TEST_P(MailedIdentity, ConfirmsSignUpAndResetsThePasswordWithMailedCodes) {
                                                 Json{{"ClientId", kClient}, {"Username", email}});
     EXPECT_EQ(unknown.status, 200);
     EXPECT_EQ(unknown.body, known.body);
-    const std::string resetCode = _mailer->codeFor(email);
+    const std::string resetCode = _mailer->nextCodeFor(email);
     ASSERT_NE(resetCode, code);
     ASSERT_EQ(harness()
                   .identity(ServerHarness::userPool("ConfirmForgotPassword"),
