@@ -29,16 +29,33 @@ if $stop; then
 fi
 
 command -v Xvfb >/dev/null || { echo "start-xvfb: Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
-# -displayfd: Xvfb writes the display number it chose once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
-echo $! >"$dir/xvfb.pid"
-for _ in $(seq 100); do
-    [[ -s "$dir/display" ]] && break
-    kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
-    sleep 0.1
+
+# Starts Xvfb on display $1 ("" lets it choose) and waits until it accepts
+# clients; -displayfd makes it write the number then. Prints the number.
+start_on() {
+    local requested=(${1:+":$1"})
+    rm -f "$dir/display"
+    Xvfb "${requested[@]}" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+    echo $! >"$dir/xvfb.pid"
+    for _ in $(seq 100); do
+        [[ -s "$dir/display" ]] && break
+        kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    tr -d '\n' <"$dir/display"
+}
+
+# Xvfb picks a number without a lock file, but a server in another container on
+# this machine may hold that number's abstract socket, which clients try first.
+# Xvfb then says "server already running" (or ends, when the number was asked
+# for); the next number is tried.
+display="$(start_on "")"
+for candidate in $(seq "$(( ${display:-0} + 1 ))" "$(( ${display:-0} + 20 ))"); do
+    [[ "$display" =~ ^[0-9]+$ ]] && ! grep -q "server already running" "$dir/xvfb.log" && break
+    stop_xvfb
+    display="$(start_on "$candidate")"
 done
-display="$(tr -d '\n' <"$dir/display")"
-if ! [[ "$display" =~ ^[0-9]+$ ]]; then
+if ! [[ "$display" =~ ^[0-9]+$ ]] || grep -q "server already running" "$dir/xvfb.log"; then
     echo "start-xvfb: Xvfb did not start (log: $dir/xvfb.log)" >&2
     stop_xvfb
     exit 1

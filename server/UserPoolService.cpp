@@ -287,20 +287,20 @@ Json UserPoolService::_changePassword(const Json& request, const std::string& ad
         throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
     if (!_hasher.verify(user.passwordHash, previous)) {
         _throttle.recordFailure(user.email, address);
-        log("event=password_change_refused reason=wrong_password user=" + user.id);
+        server_log::warning("event=password_change_refused reason=wrong_password user=" + user.id);
         throw kWrongPassword;
     }
     checkPassword(proposed);
     _users.setPassword(user.id, _hasher.hash(proposed));
     _throttle.recordSuccess(user.email);
-    log("event=password_changed user=" + user.id);
+    server_log::info("event=password_changed user=" + user.id);
     return Json::object();
 }
 
 Json UserPoolService::_deleteUser(const Json& request) {
     const UserRecord user = _userOfAccessToken(request);
     _users.remove(user.id);
-    log("event=account_deleted user=" + user.id);
+    server_log::info("event=account_deleted user=" + user.id);
     return Json::object();
 }
 

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -70,8 +71,11 @@ signals:
     void depthChanged();
 
 private:
+    QQmlComponent* _component(const QString& view);
+
     QPointer<QQuickItem> _stack;
     std::map<QString, ScreenFactory> _routes;
+    std::map<QString, QQmlComponent*> _components;
 };
 
 } // namespace orvalo

@@ -27,7 +27,6 @@ Page {
             placeholderText: "Current password"
             echoMode: TextInput.Password
             Accessible.name: placeholderText
-            Accessible.passwordEdit: true
         }
         TextField {
             id: newPassword
@@ -36,7 +35,6 @@ Page {
             placeholderText: "New password"
             echoMode: TextInput.Password
             Accessible.name: placeholderText
-            Accessible.passwordEdit: true
             onAccepted: save.clicked()
         }
         Label {

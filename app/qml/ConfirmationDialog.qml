@@ -13,7 +13,6 @@ Dialog {
     title: controller.title
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, Overlay.overlay ? Overlay.overlay.width - 32 : 420)
-    Accessible.name: controller.title
 
     onClosed: controller.finish(result === Dialog.Accepted)
 

@@ -12,7 +12,6 @@ Dialog {
     title: controller.title
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, Overlay.overlay ? Overlay.overlay.width - 32 : 420)
-    Accessible.name: controller.title
 
     onClosed: controller.finish(false)
 

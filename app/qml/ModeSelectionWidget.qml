@@ -60,6 +60,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240
             text: "Student mode"
+            Accessible.name: text
             highlighted: true
             onClicked: screen.controller.openStudentMode()
         }
@@ -68,6 +69,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240
             text: "Teacher mode"
+            Accessible.name: text
             highlighted: true
             onClicked: screen.controller.openTeacherMode()
         }
@@ -76,6 +78,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240
             text: "Profile"
+            Accessible.name: text
             onClicked: screen.controller.openProfile()
         }
     }

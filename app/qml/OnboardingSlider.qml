@@ -69,6 +69,7 @@ Page {
                 Layout.bottomMargin: 25
                 text: "Sign in"
                 font.pixelSize: 20
+                Accessible.name: text
                 onClicked: page.finished()
                 contentItem: Label {
                     text: "Sign in"

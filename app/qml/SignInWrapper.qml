@@ -82,8 +82,7 @@ Item {
                          || wrapper.step === SignInController.ConfirmResetPassword
                 placeholderText: wrapper.step === SignInController.ConfirmResetPassword ? "New password" : "Password"
                 echoMode: TextInput.Password
-                Accessible.name: placeholderText
-                Accessible.passwordEdit: true
+                Accessible.name: wrapper.step === SignInController.ConfirmResetPassword ? "New password" : "Password"
                 onAccepted: submit.clicked()
             }
             Label {

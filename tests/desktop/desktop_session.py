@@ -37,6 +37,7 @@ class DesktopSession:
         self._processes = []
         self.env = {}
         self.port = None
+        self._xvfb_dir = None
 
     def __enter__(self):
         try:
@@ -53,6 +54,9 @@ class DesktopSession:
         for process in reversed(self._processes):
             _stop(process)
         self._processes.clear()
+        if self._xvfb_dir is not None:
+            subprocess.run([str(Path(self._source_dir) / "scripts/start-xvfb.sh"), "--stop", str(self._xvfb_dir)])
+            self._xvfb_dir = None
 
     def _spawn(self, arguments, **options):
         process = subprocess.Popen(arguments, **options)
@@ -80,15 +84,12 @@ class DesktopSession:
         self._start_server()
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
+        # The project's own starter: it steps over display numbers another
+        # container on the machine holds.
+        script = Path(self._source_dir) / "scripts/start-xvfb.sh"
+        self._xvfb_dir = self.folder / "xvfb"
+        exports = subprocess.run([str(script), str(self._xvfb_dir)], check=True, capture_output=True, text=True).stdout
+        self.env["DISPLAY"] = exports.strip().split("=", 1)[1].strip("'")
 
     def _start_session_bus(self):
         read_end, write_end = os.pipe()

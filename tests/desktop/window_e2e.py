@@ -49,7 +49,8 @@ class Window:
         raise AssertionError(f"timed out waiting for {what}\n" + self._log())
 
     def _log(self):
-        return Path(self._log_path).read_text(errors="replace")[-4000:]
+        logs = [Path(self._log_path), Path(self._log_path).parent / "xvfb" / "xvfb.log"]
+        return "\n".join(log.read_text(errors="replace")[-4000:] for log in logs if log.exists())
 
     def _showing(self, node):
         states = node.getState()
@@ -72,25 +73,41 @@ class Window:
             yield child
             yield from self._nodes(child)
 
+    @staticmethod
+    def _named(node, name):
+        # Qt Quick gives a password field's name to the bus as empty; its
+        # description is the field's placeholder, which says what it is.
+        if node.getRoleName() == "password text" and not node.name:
+            return node.description == name
+        return node.name == name
+
     def find(self, name, roles=None):
         def probe():
             for node in self._nodes(self._app):
-                if node.name == name and (roles is None or node.getRoleName() in roles):
+                if self._named(node, name) and (roles is None or node.getRoleName() in roles):
                     return node
             return None
         return self._wait(probe, f"'{name}'")
 
-    def shows(self, name):
-        return self.find(name) is not None
-
     def press(self, name):
+        """Clicks the middle of the button of that name, as a user does. (Qt Quick
+        reports the accessible press action as done without clicking.)"""
         button = self.find(name, ("push button", "button"))
-        action = button.queryAction()
-        for index in range(action.nActions):
-            if action.getName(index) in ("press", "Press", "click"):
-                action.doAction(index)
-                return
-        action.doAction(0)
+        x, y = self._settled_centre(button)
+        self._atspi.Registry.generateMouseEvent(x, y, "b1c")
+
+    def _settled_centre(self, node):
+        """The node's centre on the screen once it stops moving (a screen slides in)."""
+        def centre():
+            extents = node.queryComponent().getExtents(self._atspi.DESKTOP_COORDS)
+            return extents.x + extents.width // 2, extents.y + extents.height // 2
+        last = [None]
+
+        def settled():
+            now = centre()
+            steady, last[0] = now == last[0], now
+            return now if steady else None
+        return self._wait(settled, "the control to settle", 10)
 
     def type_into(self, name, text):
         field = self.find(name, ("text", "password text", "entry"))
@@ -99,10 +116,10 @@ class Window:
         self._atspi.Registry.generateKeyboardEvent(0, text, self._atspi.KEY_STRING)
         self._wait(lambda: field.queryText().characterCount == len(text), f"the text in '{name}'", 10)
 
-    def gone(self, name):
-        def probe():
-            return all(node.name != name for node in self._nodes(self._app))
-        return self._wait(probe, f"'{name}' to go away")
+    def text_in(self, name):
+        field = self.find(name, ("text", "entry"))
+        return field.queryText().getText(0, -1)
+
 
 
 def run(program, server_binary, source_dir):
@@ -120,8 +137,8 @@ def run(program, server_binary, source_dir):
         window.press("Create account")
 
         window.find("Version 0.5.14")
-        known = window.find("Known lang")
-        learning = window.find("Learning lang")
+        known = window.find("Known lang", ("combo box",))
+        learning = window.find("Learning lang", ("combo box",))
         assert known.description == "German", known.description  # LANG=de_DE
         assert learning.description == "English", learning.description
 
@@ -136,7 +153,7 @@ def run(program, server_binary, source_dir):
         window.press("Sign out")
 
         window.press("Sign in")  # the onboarding page again
-        window.type_into("E-mail", EMAIL)
+        assert window.text_in("E-mail") == EMAIL, "the form keeps the address after signing out"
         window.type_into("Password", NEW_PASSWORD)
         window.press("Sign in")
         window.press("Profile")

@@ -3,6 +3,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QtQuickTest>
 
 namespace orvalo::test {
@@ -13,6 +14,9 @@ class QmlTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
+    // The views are tested in the style the app shows them in.
+    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("probe"), new SpeechActionsProbe(engine));

@@ -19,6 +19,7 @@
 #include <QQuickView>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -60,8 +61,17 @@ private:
     QString _folder;
 };
 
+// A screen that never reaches the state to render ends the run: a picture of the wrong state is worse than none.
+template <typename Condition>
+void awaitState(Condition condition, const char* what) {
+    if (!QTest::qWaitFor(condition, 5000)) {
+        std::fprintf(stderr, "never reached: %s\n", what);
+        std::exit(1);
+    }
+}
+
 void waitFor(SignInController* signIn, SignInController::Step step) {
-    QTest::qWaitFor([signIn, step] { return signIn->step() == step && !signIn->busy(); }, 5000);
+    awaitState([signIn, step] { return signIn->step() == step && !signIn->busy(); }, "a sign-in step");
 }
 
 } // namespace
@@ -106,13 +116,13 @@ int main(int argc, char** argv) {
     shooter.shoot("loading-view");
     startDetached(controller.start(), "start");
     SignInController* signIn = nullptr;
-    QTest::qWaitFor([&] { return (signIn = controller.signIn()) != nullptr; });
+    awaitState([&] { return (signIn = controller.signIn()) != nullptr; }, "the sign-in screen");
     waitFor(signIn, SignInController::Step::Onboarding);
     shooter.shoot("onboarding");
 
     signIn->showSignIn();
     signIn->signIn("ada@example.com", "Wrong#123");
-    QTest::qWaitFor([signIn] { return !signIn->errorText().isEmpty(); });
+    awaitState([signIn] { return !signIn->errorText().isEmpty(); }, "the sign-in error");
     shooter.shoot("sign-in-error");
     signIn->showSignUp();
     shooter.shoot("create-account");

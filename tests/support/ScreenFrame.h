@@ -27,7 +27,13 @@ struct ScreenFrame {
 
     QQuickItem* item(const char* objectName) { return findItem(window.contentItem(), objectName); }
 
-    QQuickItem* shown(const char* objectName) { return shownItem(window, objectName); }
+    /// The item once the stack's transition has ended: a click during it lands
+    /// where the screen was, not where it is going.
+    QQuickItem* shown(const char* objectName) {
+        if (!QTest::qWaitFor([this] { return !stack->property("busy").toBool(); }))
+            return nullptr;
+        return shownItem(window, objectName);
+    }
     void click(QQuickItem* target) { clickItem(window, target); }
 
     /// Lets the stack finish its transitions and delete what it popped.
