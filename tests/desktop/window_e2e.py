@@ -121,7 +121,6 @@ class Window:
         return field.queryText().getText(0, -1)
 
 
-
 def run(program, server_binary, source_dir):
     with tempfile.TemporaryDirectory(prefix="orvalo-window-e2e-") as folder, \
             DesktopSession(Path(folder), server_binary, source_dir) as session:

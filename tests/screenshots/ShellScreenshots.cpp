@@ -46,14 +46,30 @@ public:
 
     QQuickItem* item(const char* objectName) { return findItem(_view.contentItem(), objectName); }
 
+    // Clicks the item once it has stopped moving: a click during a screen's
+    // transition lands where the screen was. A missing item ends the run.
     void click(const char* objectName) {
-        QQuickItem* target = item(objectName);
-        if (!target) {
-            std::fprintf(stderr, "no %s to click\n", objectName);
-            return;
+        QPointF last(-1, -1);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QTest::qWait(100);
+            QQuickItem* target = item(objectName);
+            if (!target || !target->isVisible())
+                continue;
+            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            if (centre == last) {
+                QTest::mouseClick(&_view, Qt::LeftButton, {}, centre.toPoint());
+                return;
+            }
+            last = centre;
         }
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&_view, Qt::LeftButton, {}, centre.toPoint());
+        std::fprintf(stderr, "no %s to click\n", objectName);
+        std::exit(1);
+    }
+
+    // Closes a dialog with its button; the shade of a closing dialog eats clicks until it has faded.
+    void dismiss(const char* buttonName) {
+        click(buttonName);
+        QTest::qWait(500);
     }
 
 private:
@@ -149,10 +165,10 @@ int main(int argc, char** argv) {
     shooter.shoot("profile");
     shooter.click("clearLocalDataButton");
     shooter.shoot("clear-local-data-dialog");
-    shooter.click("cancelButton");
+    shooter.dismiss("cancelButton");
     shooter.click("deleteAccountButton");
     shooter.shoot("delete-account-dialog");
-    shooter.click("cancelButton");
+    shooter.dismiss("cancelButton");
     shooter.click("changePasswordButton");
     shooter.shoot("change-password");
     controller.navigator()->pop();
@@ -160,7 +176,7 @@ int main(int argc, char** argv) {
     shooter.shoot("upgrade-account");
     shooter.click("goToEmailButton");
     shooter.shoot("error-dialog");
-    shooter.click("closeButton");
+    shooter.dismiss("closeButton");
 
     QQuickView failure;
     failure.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
