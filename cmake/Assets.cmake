@@ -34,3 +34,12 @@ add_custom_target(orvalo_assets ALL
             ${ORVALO_ASSETS_OUT}/lessons
     DEPENDS ${picture_outputs} ${ORVALO_ASSETS_OUT}/ca/AmazonRootCA1.pem
     COMMENT "Installing assets")
+
+# The licence and the notices of what we ship from others go with the programs.
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/bin/LICENSE ${CMAKE_BINARY_DIR}/bin/THIRD_PARTY_NOTICES.md
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD_PARTY_NOTICES.md
+            ${CMAKE_BINARY_DIR}/bin/
+    DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD_PARTY_NOTICES.md)
+add_custom_target(orvalo_notices ALL
+    DEPENDS ${CMAKE_BINARY_DIR}/bin/LICENSE ${CMAKE_BINARY_DIR}/bin/THIRD_PARTY_NOTICES.md)

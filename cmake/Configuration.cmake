@@ -8,6 +8,8 @@ set(ORVALO_IDENTITY_POOL_ID "eu-west-1:00000000-0000-0000-0000-000000000000" CAC
 set(ORVALO_AUTH_DOMAIN "orvalo.auth.eu-west-1.amazoncognito.com" CACHE STRING "Hosted sign-in domain")
 set(ORVALO_API_URL "https://orvalo.execute-api.eu-west-1.amazonaws.com/ov-main" CACHE STRING
     "Base address of the ov-main REST API (ends in the stage path)")
+set(ORVALO_UPGRADE_REQUEST_EMAIL "accounts@orvalo.app" CACHE STRING
+    "Where users ask by e-mail for a larger account")
 set(ORVALO_USER_POOL_ENDPOINT "" CACHE STRING "User pool endpoint; empty for the hosted service")
 set(ORVALO_IDENTITY_POOL_ENDPOINT "" CACHE STRING "Identity pool endpoint; empty for the hosted service")
 

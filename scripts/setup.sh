@@ -1,56 +1,121 @@
 #!/usr/bin/env bash
-# Installs everything Orvalo builds, tests and runs with on Debian 12:
-# the Debian packages in scripts/packages.txt and the sherpa-onnx shared
-# libraries from the npm registry. Safe to run again; it only adds what is missing.
+# Installs what Orvalo builds and runs with on Debian 12: the Debian packages in
+# scripts/packages.txt and the sherpa-onnx shared libraries from the npm registry.
+# With --test it also installs what only the tests need (scripts/packages-test.txt),
+# the Windows cross-build tools and the Windows build of sherpa-onnx among them.
+# Safe to run again; it only adds what is missing and says what before it does.
+#
+#   scripts/setup.sh [--test]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sherpa_version="1.13.4"
 sherpa_integrity="sha512-WZh5NCkGPFHHpYSd78iN4OnmxQeSTGyt9uZskH+im/NFHQ7elQ7B0sLzCMeRpvJxiIKvd9C6WxIJ4hYaxClfsQ=="
 sherpa_dir="$root/third_party/sherpa-onnx"
+sherpa_win_integrity="sha512-R0PWby1VxC14TDZPq7GcfSyXSY6SAFO8Y4JwdCdqouFmeXkZ1L7Is9m98C9KxQ0dN7ZtDzhAmE/43FUs/elXRQ=="
+sherpa_win_dir="$root/third_party/sherpa-onnx-win-x64"
+apt_log="$root/build/apt.log"
+lists=("$root/scripts/packages.txt")
+if [[ "${1:-}" == "--test" ]]; then
+    lists+=("$root/scripts/packages-test.txt")
+elif [[ $# -gt 0 ]]; then
+    echo "usage: setup.sh [--test]" >&2
+    exit 2
+fi
 
 if [[ $(id -u) -eq 0 ]]; then sudo=""; else sudo="sudo"; fi
 
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+wanted_packages() {
+    grep -h -v -e '^#' -e '^$' "${lists[@]}" | while read -r package; do
+        # apt would replace PipeWire's PulseAudio service with PulseAudio: the
+        # tests use the PipeWire that is there instead.
+        if [[ "$package" == pulseaudio ]] && is_installed pipewire-pulse; then
+            continue
+        fi
+        echo "$package"
+    done
+    command -v npm >/dev/null || printf '%s\n' nodejs npm
+}
+
+# Installing PostgreSQL for the tests must not leave a cluster of ours on the
+# machine: postgresql-common is told not to create one while apt runs.
+no_cluster_conf=/etc/postgresql-common/createcluster.d/orvalo-setup.conf
+forbid_main_cluster() {
+    $sudo mkdir -p "$(dirname "$no_cluster_conf")"
+    printf '# Written by Orvalo scripts/setup.sh while it installs PostgreSQL; removed afterwards.\ncreate_main_cluster = off\n' \
+        | $sudo tee "$no_cluster_conf" >/dev/null
+}
+allow_main_cluster() {
+    $sudo rm -f "$no_cluster_conf"
+}
+
 install_debian_packages() {
-    mapfile -t wanted < <(grep -v -e '^#' -e '^$' "$root/scripts/packages.txt")
-    if ! command -v npm >/dev/null; then wanted+=(nodejs npm); fi
-    local missing=()
+    local wanted missing=() package
+    mapfile -t wanted < <(wanted_packages)
+    # One query for all: the installed ones among them.
+    local installed
+    installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
+        awk '$1 == "ii" { printf "%s ", $2 }')"
     for package in "${wanted[@]}"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
-            || missing+=("$package")
+        [[ "$installed" == *" $package "* ]] || missing+=("$package")
     done
     if ((${#missing[@]} == 0)); then
         echo "setup: Debian packages already installed"
         return
     fi
-    echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    echo "setup: installing ${#missing[@]} Debian packages${sudo:+ with sudo}: ${missing[*]}"
+    mkdir -p "$(dirname "$apt_log")"
+    if [[ " ${missing[*]} " == *" postgresql "* ]]; then
+        forbid_main_cluster
+        trap allow_main_cluster EXIT
+    fi
+    local started=$SECONDS
+    if ! {
+        $sudo apt-get update -q &&
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    } >"$apt_log" 2>&1 </dev/null; then
+        echo "setup: apt-get failed after $((SECONDS - started)) s; the end of $apt_log:" >&2
+        tail -n 20 "$apt_log" >&2
+        exit 1
+    fi
+    echo "setup: installed ${#missing[@]} Debian packages in $((SECONDS - started)) s (log: $apt_log)"
 }
 
-install_sherpa_onnx() {
-    if [[ -f "$sherpa_dir/VERSION" && "$(cat "$sherpa_dir/VERSION")" == "$sherpa_version" ]]; then
-        echo "setup: sherpa-onnx $sherpa_version already in third_party/"
+# install_npm_libraries PACKAGE INTEGRITY DIR GLOB: unpacks the shared libraries
+# matching GLOB of the npm package PACKAGE@$sherpa_version into DIR/lib, after
+# checking the tarball against its pinned integrity.
+install_npm_libraries() {
+    local package="$1" integrity="$2" dir="$3" glob="$4"
+    if [[ -f "$dir/VERSION" && "$(cat "$dir/VERSION")" == "$sherpa_version" ]]; then
+        echo "setup: $package $sherpa_version already in third_party/"
         return
     fi
-    echo "setup: fetching sherpa-onnx-linux-x64@$sherpa_version from the npm registry"
+    echo "setup: fetching $package@$sherpa_version from the npm registry"
     local work
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' RETURN
-    (cd "$work" && npm pack --silent "sherpa-onnx-linux-x64@$sherpa_version" >/dev/null)
-    local tarball="$work/sherpa-onnx-linux-x64-$sherpa_version.tgz"
+    (cd "$work" && npm pack --silent "$package@$sherpa_version" >/dev/null)
+    local tarball="$work/$package-$sherpa_version.tgz"
     local actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
-    if [[ "$actual" != "$sherpa_integrity" ]]; then
-        echo "setup: sherpa-onnx package integrity mismatch (got $actual)" >&2
+    if [[ "$actual" != "$integrity" ]]; then
+        echo "setup: $package package integrity mismatch (got $actual)" >&2
         exit 1
     fi
     tar -xzf "$tarball" -C "$work"
-    rm -rf "$sherpa_dir"
-    mkdir -p "$sherpa_dir/lib"
-    cp "$work"/package/lib*.so "$sherpa_dir/lib/"
-    echo "$sherpa_version" >"$sherpa_dir/VERSION"
+    rm -rf "$dir"
+    mkdir -p "$dir/lib"
+    cp "$work"/package/$glob "$dir/lib/"
+    echo "$sherpa_version" >"$dir/VERSION"
 }
 
 install_debian_packages
-install_sherpa_onnx
+install_npm_libraries sherpa-onnx-linux-x64 "$sherpa_integrity" "$sherpa_dir" 'lib*.so'
+# The Windows build of the same version, for the cross-built worker the tests run under Wine.
+if [[ "${1:-}" == "--test" ]]; then
+    install_npm_libraries sherpa-onnx-win-x64 "$sherpa_win_integrity" "$sherpa_win_dir" '*.dll'
+fi
 echo "setup: done"

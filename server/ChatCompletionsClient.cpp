@@ -2,10 +2,10 @@
 
 #include "GenerationFailure.h"
 #include "LessonModel/JsonText.h"
-#include "Support/Log.h"
+#include "ServerLog.h"
+#include "url_redaction.h"
 
 #include <curl/curl.h>
-
 #include <memory>
 
 namespace orvalo {
@@ -61,7 +61,8 @@ std::string ChatCompletionsClient::complete(const std::string& systemPrompt, con
         const Json reply = parseJsonObjectText(replyText);
         return reply.at("choices").at(0).at("message").at("content").get<std::string>();
     } catch (const std::exception& failure) {
-        log("event=generator_reply_unreadable reason=\"" + describeFailure(failure) + "\"");
+        server_log::warning("event=generator_reply_unreadable reason=\"" +
+                            describeFailure(failure) + "\"");
         throw GenerationFailure(GenerationFailure::Kind::UnusableReply,
                                 "the lesson generator's reply was not a chat completion");
     }
@@ -95,17 +96,19 @@ std::string ChatCompletionsClient::_post(const std::string& body) const {
     if (result == CURLE_ABORTED_BY_CALLBACK)
         throw GenerationFailure(GenerationFailure::Kind::Interrupted, "the worker is stopping");
     if (result == CURLE_OPERATION_TIMEDOUT) {
-        log("event=generator_timeout url=" + url);
+        server_log::warning("event=generator_timeout url=" + url_redaction::redacted(url));
         throw GenerationFailure(GenerationFailure::Kind::Unavailable,
                                 "the lesson generator did not answer in time");
     }
     if (result != CURLE_OK) {
-        log("event=generator_unreachable url=" + url + " reason=\"" + curl_easy_strerror(result) + "\"");
+        server_log::warning("event=generator_unreachable url=" + url_redaction::redacted(url) +
+                            " reason=\"" + curl_easy_strerror(result) + "\"");
         throw GenerationFailure(GenerationFailure::Kind::Unavailable, "the lesson generator could not be reached");
     }
     if (status < 200 || status > 299) {
-        log("event=generator_refused url=" + url + " status=" + std::to_string(status) + " body=\"" +
-            oneLine(reply.substr(0, 300)) + "\"");
+        server_log::warning("event=generator_refused url=" + url_redaction::redacted(url) +
+                            " status=" + std::to_string(status) + " body=\"" +
+                            oneLine(reply.substr(0, 300)) + "\"");
         throw GenerationFailure(GenerationFailure::Kind::Unavailable,
                                 "the lesson generator failed (HTTP " + std::to_string(status) + ")");
     }

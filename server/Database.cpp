@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "ServerLog.h"
+#include "ServiceUnavailable.h"
 #include "Support/Exception.h"
 
 #include <soci/postgresql/soci-postgresql.h>
@@ -12,40 +14,91 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-} // namespace
-
-Database::Database(const std::string& url, std::size_t sessions)
-    : _postgres(startsWith(url, "postgresql://") || startsWith(url, "postgres://")),
-      _pool(std::make_unique<soci::connection_pool>(sessions)) {
-    std::string path = url;
-    if (startsWith(path, "sqlite://"))
-        path = path.substr(9);
-    else if (startsWith(path, "sqlite:"))
-        path = path.substr(7);
-    if (!_postgres && path.find_first_of(" '\"") != std::string::npos)
-        throw Exception("the SQLite path must not contain spaces or quotes: " + path);
-    for (std::size_t i = 0; i < sessions; ++i) {
-        soci::session& session = _pool->at(i);
-        if (_postgres) {
-            session.open(soci::postgresql, url);
-        } else {
-            session.open(soci::sqlite3, "db=" + path + " timeout=30");
-            session << "PRAGMA journal_mode=WAL";
-            session << "PRAGMA synchronous=FULL";
-            session << "PRAGMA foreign_keys=ON";
-        }
+bool connected(soci::session& session) {
+    try {
+        return session.is_connected();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
-std::string Database::redacted(const std::string& url) {
-    const std::size_t scheme = url.find("://");
-    const std::size_t at = url.find('@');
-    if (scheme == std::string::npos || at == std::string::npos || at < scheme)
-        return url;
-    const std::size_t colon = url.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at)
-        return url;
-    return url.substr(0, colon + 1) + "***" + url.substr(at);
+} // namespace
+
+std::optional<std::string> Database::sqlitePathOf(const std::string& url) {
+    if (startsWith(url, "postgresql://") || startsWith(url, "postgres://"))
+        return std::nullopt;
+    const std::string path = startsWith(url, "sqlite://") ? url.substr(9)
+                             : startsWith(url, "sqlite:") ? url.substr(7)
+                                                          : url;
+    // A path never has a scheme: "mysql://..." is a kind of database this server cannot use.
+    if (path.find("://") != std::string::npos)
+        throw Exception("unsupported database URL (use postgresql://... or a SQLite file path): " +
+                        url.substr(0, url.find("://") + 3) + "...");
+    if (path.empty() || path.find_first_of(" '\"") != std::string::npos)
+        throw Exception("the SQLite path must be given and must not contain spaces or quotes: " +
+                        path);
+    return path;
+}
+
+Database::Database(const std::string& url, std::size_t sessions)
+    : _postgres(!sqlitePathOf(url)), _url(url), _sqlitePath(sqlitePathOf(url).value_or("")),
+      _pool(std::make_unique<soci::connection_pool>(sessions)) {
+    for (std::size_t i = 0; i < sessions; ++i)
+        _open(_pool->at(i));
+}
+
+void Database::_open(soci::session& session) {
+    if (_postgres) {
+        session.open(soci::postgresql, _url);
+        return;
+    }
+    session.open(soci::sqlite3, "db=" + _sqlitePath + " timeout=30");
+    session << "PRAGMA journal_mode=WAL";
+    session << "PRAGMA synchronous=FULL";
+    session << "PRAGMA foreign_keys=ON";
+}
+
+bool Database::reachable() {
+    try {
+        read([](soci::session& session) {
+            int one = 0;
+            session << "SELECT 1", soci::into(one);
+        });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void Database::_reconnectOrRethrow(soci::session& session, bool mayRepeat) {
+    if (!_postgres || connected(session))
+        throw;
+    if (!mayRepeat) {
+        _reconnect(session);
+        throw ServiceUnavailable(
+            "the database connection dropped while committing; the outcome is unknown");
+    }
+    _reconnect(session);
+}
+
+void Database::_reconnect(soci::session& session) {
+    const std::scoped_lock lock(_backoffMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < _nextAttempt)
+        throw ServiceUnavailable("the database is unreachable");
+    try {
+        session.reconnect();
+        _backoff = kFirstBackoff;
+        _nextAttempt = {};
+        server_log::warning("event=database_reconnected");
+    } catch (const std::exception& failure) {
+        _nextAttempt = now + _backoff;
+        server_log::error(
+            "event=database_unreachable retry_ms=" + std::to_string(_backoff.count()) +
+            " reason=\"" + describeFailure(failure) + "\"");
+        _backoff = std::min(_backoff * 2, kLongestBackoff);
+        throw ServiceUnavailable("the database is unreachable");
+    }
 }
 
 } // namespace orvalo

@@ -1,11 +1,11 @@
 #include "GenerationApi.h"
 
+#include "Support/digest_utils.h"
 #include "JsonBody.h"
 #include "Languages/Languages.h"
 #include "LessonModel/GenerateLessonPrepareRequest.h"
 #include "LessonModel/GenerateLessonPrepareResponse.h"
-#include "Support/Log.h"
-#include "Support/digest_utils.h"
+#include "ServerLog.h"
 #include "UploadedImage.h"
 #include "crypto_utils.h"
 #include "time_format.h"
@@ -92,7 +92,8 @@ ApiResponse GenerationApi::prepare(const UserRecord& user, const ApiRequest& req
     if (!id)
         return ApiResponse::message(403, GenerationJobStore::kNoGenerationsLeft);
     response.generateId = *id;
-    log("event=generation_prepared job=" + *id + " pictures=" + std::to_string(slots.size()));
+    server_log::info("event=generation_prepared job=" + *id +
+                     " pictures=" + std::to_string(slots.size()));
     return ApiResponse::json(200, response.toJson());
 }
 
@@ -106,7 +107,8 @@ ApiResponse GenerationApi::upload(const ApiRequest& request) {
     if (!_jobs.storeUpload(digest_utils::sha256Hex(*token), *contentType, crypto_utils::base64Encode(request.http.body),
                            _clock.nowSeconds()))
         return ApiResponse::message(403, "This upload address is unknown, already used or expired.");
-    log("event=generation_picture_stored type=" + *contentType + " bytes=" + std::to_string(request.http.body.size()));
+    server_log::info("event=generation_picture_stored type=" + *contentType +
+                     " bytes=" + std::to_string(request.http.body.size()));
     return ApiResponse::json(200, Json{{"stored", true}});
 }
 
@@ -130,7 +132,7 @@ ApiResponse GenerationApi::start(const UserRecord& user, const ApiRequest& reque
     case GenerationJobStore::StartOutcome::LessonQuotaReached:
         return ApiResponse::message(403, GenerationJobStore::kLessonQuotaUsedUp);
     }
-    log("event=generation_queued job=" + generateRequest->generateId);
+    server_log::info("event=generation_queued job=" + generateRequest->generateId);
     _jobQueued();
     return ApiResponse::json(200, Json{{"generateId", generateRequest->generateId}, {"status", "Processing"}});
 }

@@ -2,7 +2,7 @@
 
 #include "GenerationFailure.h"
 #include "LessonGenerator.h"
-#include "Support/Log.h"
+#include "ServerLog.h"
 #include "time_format.h"
 
 namespace orvalo {
@@ -27,7 +27,8 @@ bool GenerationWorker::runOnce() {
     const auto job = _jobs.claim(nowMs, leaseSeconds(), _timing.pictureWait.count());
     if (!job)
         return false;
-    log("event=generation_started job=" + job->id + " attempt=" + std::to_string(job->attempts));
+    server_log::info("event=generation_started job=" + job->id +
+                     " attempt=" + std::to_string(job->attempts));
     _run(*job);
     return true;
 }
@@ -45,22 +46,24 @@ void GenerationWorker::_run(const GenerationJobStore::ClaimedJob& job) {
             const ChatCompletionsClient client(_settings, _stopping);
             LessonPtr lesson = LessonGenerator(client).generate(job.request, job.picture);
             const auto outcome = _jobs.complete(job, *lesson, time_format::isoUtc(_clock.now()));
-            log("event=generation_finished job=" + job.id + " outcome=" +
-                (outcome == GenerationJobStore::FinishOutcome::Done                 ? "completed"
-                 : outcome == GenerationJobStore::FinishOutcome::LessonQuotaReached ? "lesson_quota_reached"
-                                                                                     : "superseded"));
+            server_log::info("event=generation_finished job=" + job.id + " outcome=" +
+                             (outcome == GenerationJobStore::FinishOutcome::Done ? "completed"
+                              : outcome == GenerationJobStore::FinishOutcome::LessonQuotaReached
+                                  ? "lesson_quota_reached"
+                                  : "superseded"));
             return;
         } catch (const GenerationFailure& generationFailure) {
             if (generationFailure.kind() == GenerationFailure::Kind::Interrupted) {
                 _jobs.release(job);
-                log("event=generation_interrupted job=" + job.id);
+                server_log::info("event=generation_interrupted job=" + job.id);
                 return;
             }
             failure = generationFailure.message();
         }
     }
     const auto outcome = _jobs.fail(job, failure, time_format::isoUtc(_clock.now()));
-    log("event=generation_failed job=" + job.id + " reason=\"" + failure + "\"" +
+    server_log::warning(
+        "event=generation_failed job=" + job.id + " reason=\"" + failure + "\"" +
         (outcome == GenerationJobStore::FinishOutcome::Superseded ? " superseded=true" : ""));
 }
 
@@ -94,7 +97,8 @@ void GenerationWorker::_loop() {
             worked = runOnce();
         } catch (const std::exception& failure) {
             // Storage trouble: logged, and tried again at the next poll.
-            log("event=generation_worker_error reason=\"" + describeFailure(failure) + "\"");
+            server_log::error("event=generation_worker_error reason=\"" + describeFailure(failure) +
+                              "\"");
         }
         std::unique_lock<std::mutex> lock(_mutex);
         if (!worked)

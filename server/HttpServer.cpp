@@ -1,20 +1,22 @@
 #include "HttpServer.h"
 
+#include "ClientAddress.h"
+#include "ServerLog.h"
+#include "ServiceUnavailable.h"
 #include "Support/Exception.h"
-#include "Support/Log.h"
 
-#include <restinio/all.hpp>
-
+#include <algorithm>
 #include <chrono>
+#include <restinio/all.hpp>
 
 namespace orvalo {
 namespace {
 
 using Router = restinio::router::express_router_t<>;
-using Traits = restinio::traits_t<restinio::asio_timer_manager_t, restinio::null_logger_t, Router>;
-
-// Connections that would send more than this are cut without an answer.
-constexpr std::uint64_t kHardBodyLimitBytes = 16u * 1024u * 1024u;
+struct Traits
+    : restinio::traits_t<restinio::asio_timer_manager_t, restinio::null_logger_t, Router> {
+    static constexpr bool use_connection_count_limiter = true;
+};
 
 const char* reasonPhrase(int status) {
     switch (status) {
@@ -26,11 +28,28 @@ const char* reasonPhrase(int status) {
     case 413: return "Payload Too Large";
     case 415: return "Unsupported Media Type";
     case 500: return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default: return "Status";
     }
 }
 
-ApiRequest toApiRequest(const restinio::request_t& request) {
+// A body a little over its route's limit is read and answered with 413; one
+// declared longer than the largest limit and this margin loses its connection
+// before its body is read, so no client makes the server buffer more.
+constexpr std::size_t kOverLimitMarginBytes = 1024 * 1024;
+
+// An IPv4 client of a dual-stack socket shows as ::ffff:a.b.c.d; name it a.b.c.d.
+std::string peerAddress(const restinio::request_t& request) {
+    const auto address = request.remote_endpoint().address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return restinio::asio_ns::ip::make_address_v4(restinio::asio_ns::ip::v4_mapped,
+                                                      address.to_v6())
+            .to_string();
+    return address.to_string();
+}
+
+ApiRequest toApiRequest(const restinio::request_t& request, const ClientAddress& clientAddress) {
     ApiRequest converted;
     const auto& header = request.header();
     const auto path = header.path();
@@ -42,7 +61,8 @@ ApiRequest toApiRequest(const restinio::request_t& request) {
         converted.http.headers.emplace_back(field.name(), field.value());
     });
     converted.http.body = request.body();
-    converted.remoteAddress = request.remote_endpoint().address().to_string();
+    converted.remoteAddress =
+        clientAddress.of(peerAddress(request), converted.http.headerValue("x-forwarded-for"));
     return converted;
 }
 
@@ -54,6 +74,39 @@ restinio::request_handling_status_t send(const restinio::request_handle_t& reque
         reply.append_header(name, value);
     reply.set_body(std::move(response.body));
     return reply.done();
+}
+
+ApiResponse answer(const HttpServer::Handler& handler, const ApiRequest& request,
+                   std::size_t maxBodyBytes) {
+    if (request.http.body.size() > maxBodyBytes)
+        return ApiResponse::message(413, "The body is larger than " + std::to_string(maxBodyBytes) +
+                                             " bytes.");
+    try {
+        return handler(request);
+    } catch (const ServiceUnavailable& unavailable) {
+        server_log::error("event=handler_unavailable path=" + request.http.path + " reason=\"" +
+                          unavailable.message() + "\"");
+        return ApiResponse::message(503,
+                                    "The service is unavailable for a moment; try again shortly.");
+    } catch (const std::exception& failure) {
+        server_log::error("event=handler_failed path=" + request.http.path + " reason=\"" +
+                          describeFailure(failure) + "\"");
+        return ApiResponse::message(500, "Internal error.");
+    }
+}
+
+void logRequest(const ApiRequest& request, int status,
+                std::chrono::steady_clock::time_point started) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    const std::string line = "event=request method=" + request.http.method +
+                             " path=" + request.http.path + " status=" + std::to_string(status) +
+                             " us=" + std::to_string(micros) + " address=" + request.remoteAddress;
+    if (status >= 500)
+        server_log::error(line);
+    else
+        server_log::info(line);
 }
 
 } // namespace
@@ -72,30 +125,18 @@ void HttpServer::route(const std::string& method, const std::string& path, Handl
 }
 
 void HttpServer::start() {
+    auto clientAddress = std::make_shared<const ClientAddress>(_settings.trustedProxies);
     auto router = std::make_unique<Router>();
+    std::size_t largestBodyBytes = _settings.maxBodyBytes;
     for (const Route& route : _routes) {
-        auto serve = [handler = route.handler, maxBodyBytes = route.maxBodyBytes](const restinio::request_handle_t& request,
-                                                             restinio::router::route_params_t) {
+        largestBodyBytes = std::max(largestBodyBytes, route.maxBodyBytes);
+        auto serve = [handler = route.handler, maxBodyBytes = route.maxBodyBytes,
+                      clientAddress](const restinio::request_handle_t& request,
+                                     restinio::router::route_params_t) {
             const auto started = std::chrono::steady_clock::now();
-            const ApiRequest converted = toApiRequest(*request);
-            ApiResponse response;
-            if (converted.http.body.size() > maxBodyBytes) {
-                response = ApiResponse::message(413, "The body is larger than " + std::to_string(maxBodyBytes) +
-                                                         " bytes.");
-            } else {
-                try {
-                    response = handler(converted);
-                } catch (const std::exception& failure) {
-                    log("event=handler_failed path=" + converted.http.path + " reason=\"" +
-                        describeFailure(failure) + "\"");
-                    response = ApiResponse::message(500, "Internal error.");
-                }
-            }
-            const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                    std::chrono::steady_clock::now() - started)
-                                    .count();
-            log("event=request method=" + converted.http.method + " path=" + converted.http.path +
-                " status=" + std::to_string(response.status) + " us=" + std::to_string(micros));
+            const ApiRequest converted = toApiRequest(*request, *clientAddress);
+            ApiResponse response = answer(handler, converted, maxBodyBytes);
+            logRequest(converted, response.status, started);
             return send(request, std::move(response));
         };
         if (route.method == "GET")
@@ -109,23 +150,35 @@ void HttpServer::start() {
         else
             throw Exception("unsupported method " + route.method);
     }
-    router->non_matched_request_handler([](const restinio::request_handle_t& request) {
+    router->non_matched_request_handler([clientAddress](const restinio::request_handle_t& request) {
+        const auto started = std::chrono::steady_clock::now();
+        const ApiRequest converted = toApiRequest(*request, *clientAddress);
+        logRequest(converted, 404, started);
         return send(request, ApiResponse::message(404, "No such resource."));
     });
 
+    namespace ip = restinio::asio_ns::ip;
     auto settings = restinio::server_settings_t<Traits>{};
+    const bool ipv6 = _settings.host.find(':') != std::string::npos;
     settings.address(_settings.host)
+        .protocol(ipv6 ? ip::tcp::v6() : ip::tcp::v4())
         .port(_settings.port)
         .request_handler(std::move(router))
-        .read_next_http_message_timelimit(std::chrono::seconds(60))
+        .read_next_http_message_timelimit(_settings.requestReadTimeout)
         .write_http_response_timelimit(std::chrono::seconds(30))
         .handle_request_timeout(std::chrono::seconds(30))
-        .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(kHardBodyLimitBytes))
-        .acceptor_post_bind_hook([this](restinio::asio_ns::ip::tcp::acceptor& acceptor) {
-            _port = acceptor.local_endpoint().port();
-        });
-    _running = std::make_unique<Running>(Running{
-        restinio::run_async(restinio::own_io_context(), std::move(settings), _settings.threads)});
+        .max_parallel_connections(_settings.maxConnections)
+        .incoming_http_msg_limits(restinio::incoming_http_msg_limits_t{}.max_body_size(
+            largestBodyBytes + kOverLimitMarginBytes))
+        .acceptor_post_bind_hook(
+            [this](ip::tcp::acceptor& acceptor) { _port = acceptor.local_endpoint().port(); });
+    try {
+        _running = std::make_unique<Running>(Running{
+            restinio::run_async(restinio::own_io_context(), std::move(settings), _settings.threads)});
+    } catch (const std::exception& failure) {
+        throw Exception("Cannot listen on " + _settings.host + ":" + std::to_string(_settings.port) + ": " +
+                        failure.what());
+    }
 }
 
 void HttpServer::stop() {

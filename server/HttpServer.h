@@ -3,6 +3,7 @@
 #include "ApiRequest.h"
 #include "ApiResponse.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,18 +13,29 @@
 namespace orvalo {
 
 /// The HTTP side (RESTinio on Asio): a thread pool serving a table of exact
-/// routes. Bodies over `maxBodyBytes` get 413; far larger ones lose the
-/// connection. Handlers run on the pool's threads; a handler's exception
-/// becomes 500 and a log line.
+/// routes. Handlers run on the pool's threads; a handler's ServiceUnavailable
+/// becomes 503, any other exception 500, each with a log line.
+///
+/// What one client can hold is bounded: a body over its route's limit gets
+/// 413, and none is buffered beyond the largest route limit plus 1 MiB (a
+/// larger declared length loses the connection before its body is read), at most
+/// `maxConnections` connections are served at once (more wait to be
+/// accepted), and a request that has not fully arrived within
+/// `requestReadTimeout` loses its connection.
 class HttpServer {
 public:
     using Handler = std::function<ApiResponse(const ApiRequest&)>;
 
     struct Settings {
+        /// An IPv4 or IPv6 address ("::1", without brackets) or a host name.
         std::string host = "127.0.0.1";
         std::uint16_t port = 8787; ///< 0 picks a free port
         std::size_t threads = 4;
         std::size_t maxBodyBytes = 1024 * 1024;
+        std::size_t maxConnections = 128;
+        std::chrono::seconds requestReadTimeout{30};
+        /// Peers whose X-Forwarded-For names the client (see ClientAddress).
+        std::vector<std::string> trustedProxies;
     };
 
     explicit HttpServer(Settings settings);

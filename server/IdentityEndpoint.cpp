@@ -1,8 +1,8 @@
 #include "IdentityEndpoint.h"
 
 #include "CognitoError.h"
-#include "LessonModel/JsonText.h"
-#include "Support/Log.h"
+#include "RequestJson.h"
+#include "ServerLog.h"
 
 namespace orvalo {
 namespace {
@@ -34,7 +34,7 @@ ApiResponse IdentityEndpoint::handle(const ApiRequest& request) {
         return refusal("UnknownOperationException", "Unknown operation");
     Json body;
     try {
-        body = parseJsonObjectText(request.http.body);
+        body = parseRequestJson(request.http.body);
     } catch (const std::exception& failure) {
         return refusal("SerializationException", describeFailure(failure));
     }
@@ -43,7 +43,8 @@ ApiResponse IdentityEndpoint::handle(const ApiRequest& request) {
                                      : _identityPool.run(operation, body);
         return reply(200, result);
     } catch (const CognitoError& refused) {
-        log("event=identity_refused operation=" + operation + " type=" + refused.type());
+        server_log::info("event=identity_refused operation=" + operation +
+                         " type=" + refused.type());
         return refusal(refused.type(), refused.message());
     }
 }

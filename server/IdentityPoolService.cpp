@@ -1,9 +1,9 @@
 #include "IdentityPoolService.h"
 
+#include "Support/digest_utils.h"
 #include "CognitoError.h"
 #include "CognitoRequest.h"
-#include "Support/Log.h"
-#include "Support/digest_utils.h"
+#include "ServerLog.h"
 #include "crypto_utils.h"
 
 namespace orvalo {
@@ -57,7 +57,8 @@ Json IdentityPoolService::_getCredentialsForIdentity(const Json& request) {
                            "identity pool.");
     std::int64_t expiresAt = 0;
     const SignatureV4Credentials credentials = _credentials.issue(user, expiresAt);
-    log("event=credentials_issued user=" + user.id + " access_key_id=" + credentials.accessKeyId);
+    server_log::info("event=credentials_issued user=" + user.id +
+                     " access_key_id=" + credentials.accessKeyId);
     return Json{{"IdentityId", identityId},
                 {"Credentials",
                  Json{{"AccessKeyId", credentials.accessKeyId},

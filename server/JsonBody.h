@@ -2,7 +2,7 @@
 
 #include "ApiRequest.h"
 #include "ApiResponse.h"
-#include "LessonModel/JsonText.h"
+#include "RequestJson.h"
 #include "Support/Exception.h"
 
 #include <memory>
@@ -14,7 +14,7 @@ namespace orvalo {
 template <class Record>
 std::shared_ptr<Record> decodeJsonBody(const ApiRequest& request, const char* what, ApiResponse& refusal) {
     try {
-        return Record::fromJson(parseJsonObjectText(request.http.body));
+        return Record::fromJson(parseRequestJson(request.http.body));
     } catch (const std::exception& failure) {
         refusal = ApiResponse::message(400, std::string("Invalid ") + what + ": " + describeFailure(failure));
         return nullptr;

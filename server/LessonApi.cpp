@@ -1,6 +1,7 @@
 #include "LessonApi.h"
 
 #include "JsonBody.h"
+#include "RequestJson.h"
 #include "time_format.h"
 
 namespace orvalo {
@@ -80,6 +81,9 @@ ApiResponse LessonApi::remove(const UserRecord& user, const ApiRequest& request)
     const auto id = request.queryValue("id");
     if (!id || id->empty())
         return _withVersion(ApiResponse::message(400, "DELETE needs the query parameter id."));
+    if (holdsNul(*id))
+        return _withVersion(
+            ApiResponse::message(400, "The id must not hold the character U+0000."));
     if (_lessons.remove(user.id, *id) != LessonStore::Outcome::Done)
         return _withVersion(ApiResponse::message(404, "No lesson " + *id + "."));
     return _withVersion(ApiResponse::json(200, Json{{"id", *id}, {"deleted", true}}));

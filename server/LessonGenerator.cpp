@@ -3,7 +3,7 @@
 #include "GeneratedLessonCheck.h"
 #include "GenerationFailure.h"
 #include "LessonPrompt.h"
-#include "Support/Log.h"
+#include "ServerLog.h"
 
 namespace orvalo {
 
@@ -22,8 +22,9 @@ LessonPtr LessonGenerator::generate(const GenerateLessonRequest& request,
             if (failure.kind() != GenerationFailure::Kind::UnusableReply)
                 throw GenerationFailure(failure.kind(),
                                         "Lesson generation failed: " + failure.message() + ". Please try again later.");
-            log("event=generated_lesson_unusable job=" + request.generateId + " attempt=" + std::to_string(attempt) +
-                " reason=\"" + failure.message() + "\"");
+            server_log::warning("event=generated_lesson_unusable job=" + request.generateId +
+                                " attempt=" + std::to_string(attempt) + " reason=\"" +
+                                failure.message() + "\"");
             if (attempt == kAttempts)
                 throw GenerationFailure(failure.kind(), "The generated lesson could not be used: " +
                                                             failure.message() + ". Please try again.");

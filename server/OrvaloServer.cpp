@@ -1,10 +1,10 @@
 #include "OrvaloServer.h"
 
+#include "MailQueue.h"
 #include "Schema.h"
+#include "ServerLog.h"
 #include "UploadedImage.h"
-#include "Support/Log.h"
-
-#include <sys/stat.h>
+#include "url_redaction.h"
 
 namespace orvalo {
 namespace {
@@ -14,31 +14,42 @@ Database& migrated(Database& database) {
     return database;
 }
 
-const std::filesystem::path& ensuredDataDir(const std::filesystem::path& dataDir) {
-    std::filesystem::create_directories(dataDir);
-    ::chmod(dataDir.c_str(), 0700); // it holds the key and the database
-    return dataDir;
+const ServerOptions& withDataDir(const ServerOptions& options) {
+    options.ensureDataDir();
+    return options;
+}
+
+// Mail goes out on its own thread, so no request waits for the mail server.
+std::shared_ptr<Mailer> queued(std::shared_ptr<Mailer> mailer) {
+    return mailer ? std::make_shared<MailQueue>(std::move(mailer)) : nullptr;
 }
 
 } // namespace
 
 OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependencies)
     : _options(options), _clock(dependencies.clock),
-      _database((ensuredDataDir(options.dataDir), options.effectiveDatabaseUrl()), options.threads + 1),
-      _keys(ServerKeys::load(options.dataDir)), _users(migrated(_database)), _refreshTokens(_database),
-      _lessons(_database), _progress(_database), _throttle(_clock, dependencies.throttle),
-      _tokens(_options.identity, _keys, _users, _refreshTokens, _clock), _credentials(_keys, _clock),
-      _userPool(_options.identity, _users, _tokens, _throttle, std::move(dependencies.mailer), _clock, {}),
-      _identityPool(_options.identity, _keys, _tokens, _credentials), _identity(_userPool, _identityPool),
+      _database(withDataDir(options).effectiveDatabaseUrl(), options.threads + 1),
+      _keys(ServerKeys::load(options.dataDir)), _users(migrated(_database)),
+      _refreshTokens(_database), _lessons(_database), _progress(_database),
+      _throttle(_database, _clock, dependencies.throttle),
+      _tokens(_options.identity, _keys, _users, _refreshTokens, _clock),
+      _credentials(_keys, _clock), _userPool(_options.identity, _keys, _users, _tokens, _throttle,
+                                             queued(std::move(dependencies.mailer)), _clock, {}),
+      _identityPool(_options.identity, _keys, _tokens, _credentials),
+      _identity(_userPool, _identityPool),
       _authenticator(_options.identity.region, _credentials, _users, _clock),
       _lessonApi(_lessons, _clock, _options.appVersion), _progressApi(_progress, _clock),
       _generationJobs(_database, _lessons),
-      _generationApi(_generationJobs, _clock, GenerationApi::Settings{_options.publicUrl, kStagePath},
+      _generationApi(_generationJobs, _clock,
+                     GenerationApi::Settings{_options.publicUrl, kStagePath},
                      [this] {
                          for (const auto& worker : _workers)
                              worker->wake();
                      }),
-      _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads, 1024 * 1024}) {
+      _housekeeping(_refreshTokens, _throttle, _clock, dependencies.housekeepingInterval),
+      _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads,
+                                 1024 * 1024, _options.maxConnections, _options.requestTimeout,
+                                 _options.trustedProxies}) {
     for (std::size_t i = 0; i < options.generationWorkers; ++i)
         _workers.push_back(std::make_unique<GenerationWorker>(_generationJobs, dependencies.generation, _clock,
                                                               dependencies.generationTiming));
@@ -49,7 +60,7 @@ OrvaloServer::~OrvaloServer() { stop(); }
 
 void OrvaloServer::_addRoutes() {
     const std::string stage = kStagePath;
-    _http.route("GET", "/healthz", [](const ApiRequest&) { return ApiResponse::json(200, Json{{"status", "ok"}}); });
+    _http.route("GET", "/healthz", [this](const ApiRequest&) { return _health(); });
     _http.route("POST", "/", [this](const ApiRequest& request) { return _identity.handle(request); });
     _http.route("GET", stage + "/lesson",
                 _signed([this](const UserRecord& user, const ApiRequest&) { return _lessonApi.list(user); }));
@@ -80,6 +91,12 @@ void OrvaloServer::_addRoutes() {
                 [this](const ApiRequest& request) { return _generationApi.upload(request); }, UploadedImage::kMaxBytes);
 }
 
+ApiResponse OrvaloServer::_health() {
+    if (_database.reachable())
+        return ApiResponse::json(200, Json{{"status", "ok"}, {"database", "ok"}});
+    return ApiResponse::json(503, Json{{"status", "unavailable"}, {"database", "unreachable"}});
+}
+
 HttpServer::Handler
 OrvaloServer::_signed(std::function<ApiResponse(const UserRecord&, const ApiRequest&)> handler) {
     return [this, handler = std::move(handler)](const ApiRequest& request) {
@@ -87,8 +104,8 @@ OrvaloServer::_signed(std::function<ApiResponse(const UserRecord&, const ApiRequ
         try {
             user = _authenticator.authenticate(request);
         } catch (const RequestAuthenticator::Refusal& refusal) {
-            log("event=request_refused path=" + request.http.path + " address=" + request.remoteAddress +
-                " reason=\"" + refusal.what() + "\"");
+            server_log::warning("event=request_refused path=" + request.http.path + " address=" +
+                                request.remoteAddress + " reason=\"" + refusal.what() + "\"");
             return ApiResponse::message(403, "The request is not signed with valid credentials of this service.");
         }
         return handler(user, request);
@@ -99,15 +116,22 @@ void OrvaloServer::start() {
     _http.start();
     for (const auto& worker : _workers)
         worker->start();
-    log("event=listening address=" + _options.listenHost + ":" + std::to_string(_http.port()) +
-        " database=" + Database::redacted(_options.effectiveDatabaseUrl()) +
-        " auto_confirm=" + (_options.identity.autoConfirm ? "true" : "false"));
+    _housekeeping.start();
+    server_log::info("event=listening address=" + _options.listenAuthority(_http.port()) +
+                     " database=" + url_redaction::redacted(_options.effectiveDatabaseUrl()) +
+                     " auto_confirm=" + (_options.identity.autoConfirm ? "true" : "false"));
+    if (_options.listensBeyondLoopback())
+        server_log::warning("event=plain_http address=" + _options.listenAuthority(_http.port()) +
+                            " message=\"This server speaks plain HTTP: put a TLS reverse proxy in "
+                            "front of it before"
+                            " clients reach it over a network.\"");
 }
 
 void OrvaloServer::stop() {
     _http.stop();
     for (const auto& worker : _workers)
         worker->stop();
+    _housekeeping.stop();
 }
 
 } // namespace orvalo

@@ -5,6 +5,7 @@
 #include "GenerationApi.h"
 #include "GenerationJobStore.h"
 #include "GenerationWorker.h"
+#include "Housekeeping.h"
 #include "HttpServer.h"
 #include "IdentityEndpoint.h"
 #include "LessonApi.h"
@@ -31,6 +32,7 @@ public:
         /// The chat model lessons are generated with (unconfigured by default).
         GenerationSettings generation{};
         GenerationWorker::Timing generationTiming{};
+        std::chrono::seconds housekeepingInterval{10 * 60};
     };
 
     /// Opens (and migrates) the database and loads the keys; does not listen yet.
@@ -41,11 +43,15 @@ public:
     void stop();
     std::uint16_t port() const { return _http.port(); }
 
+    Database& database() { return _database; }
     UserStore& users() { return _users; }
+    UserPoolService& userPool() { return _userPool; }
+    Housekeeping& housekeeping() { return _housekeeping; }
     GenerationJobStore& generationJobs() { return _generationJobs; }
 
 private:
     void _addRoutes();
+    ApiResponse _health();
     /// Runs `handler` for the signing user, or answers 403.
     HttpServer::Handler _signed(std::function<ApiResponse(const UserRecord&, const ApiRequest&)> handler);
 
@@ -70,6 +76,7 @@ private:
     /// In-process workers (ServerOptions::generationWorkers of them).
     std::vector<std::unique_ptr<GenerationWorker>> _workers;
     GenerationApi _generationApi;
+    Housekeeping _housekeeping;
     HttpServer _http;
 };
 

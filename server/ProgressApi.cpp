@@ -1,6 +1,6 @@
 #include "ProgressApi.h"
 
-#include "LessonModel/JsonText.h"
+#include "RequestJson.h"
 #include "Support/Exception.h"
 #include "time_format.h"
 
@@ -9,7 +9,7 @@ namespace orvalo {
 ApiResponse ProgressApi::save(const UserRecord& user, const ApiRequest& request) {
     LessonProgressStatusPtr status;
     try {
-        status = LessonProgressStatus::fromJson(parseJsonObjectText(request.http.body));
+        status = LessonProgressStatus::fromJson(parseRequestJson(request.http.body));
     } catch (const std::exception& failure) {
         return ApiResponse::message(400, "Invalid progress record: " + describeFailure(failure));
     }

@@ -22,9 +22,14 @@ std::optional<std::string> RefreshTokenStore::ownerOf(const std::string& tokenHa
     });
 }
 
-void RefreshTokenStore::revokeAll(const std::string& userId) {
-    _database.write([&](soci::session& session) {
-        session << "DELETE FROM refresh_tokens WHERE user_id = :user", soci::use(userId);
+std::size_t RefreshTokenStore::purgeExpired(std::int64_t now) {
+    const long long current = now;
+    return _database.write([&](soci::session& session) {
+        soci::statement purge =
+            (session.prepare << "DELETE FROM refresh_tokens WHERE expires_at <= :now",
+             soci::use(current));
+        purge.execute(true);
+        return static_cast<std::size_t>(purge.get_affected_rows());
     });
 }
 

@@ -9,7 +9,8 @@
 namespace orvalo {
 
 /// Refresh tokens, kept only as SHA-256 hashes so a copy of the database
-/// cannot be used to sign in.
+/// cannot be used to sign in. Revoking an account's tokens is UserStore's
+/// (together with its token epoch, in one transaction).
 class RefreshTokenStore {
 public:
     explicit RefreshTokenStore(Database& database) : _database(database) {}
@@ -17,7 +18,8 @@ public:
     void store(const std::string& tokenHash, const std::string& userId, std::int64_t expiresAt);
     /// The owner of an unexpired token.
     std::optional<std::string> ownerOf(const std::string& tokenHash, std::int64_t now);
-    void revokeAll(const std::string& userId);
+    /// Deletes the tokens expired at `now`; gives how many.
+    std::size_t purgeExpired(std::int64_t now);
 
 private:
     Database& _database;

@@ -1,6 +1,6 @@
 #include "Schema.h"
 
-#include "Support/Log.h"
+#include "ServerLog.h"
 
 #include <vector>
 
@@ -76,6 +76,19 @@ const std::vector<std::vector<const char*>>& steps() {
             " content_base64 TEXT)",
             "CREATE INDEX generation_uploads_job ON generation_uploads(job_id, position)",
         },
+        {
+            // Failed sign-ins and code guesses, shared by every server on the
+            // database; account_cleared: a later success cleared the account's count.
+            "CREATE TABLE sign_in_failures ("
+            " account TEXT NOT NULL,"
+            " address TEXT NOT NULL,"
+            " failed_at_ms BIGINT NOT NULL,"
+            " account_cleared INTEGER NOT NULL)",
+            "CREATE INDEX sign_in_failures_account ON sign_in_failures(account, failed_at_ms)",
+            "CREATE INDEX sign_in_failures_address ON sign_in_failures(address, failed_at_ms)",
+            "CREATE INDEX sign_in_failures_time ON sign_in_failures(failed_at_ms)",
+            "CREATE INDEX refresh_tokens_expiry ON refresh_tokens(expires_at)",
+        },
     };
     return all;
 }
@@ -103,7 +116,7 @@ void Schema::migrate(Database& database) {
             for (const char* statement : steps()[static_cast<std::size_t>(current)])
                 session << statement;
             session << "INSERT INTO schema_version (version) VALUES (:v)", soci::use(current + 1);
-            log("event=schema_migrated version=" + std::to_string(current + 1));
+            server_log::info("event=schema_migrated version=" + std::to_string(current + 1));
             return true;
         });
         if (!applied)

@@ -1,13 +1,14 @@
 #include "ServerCli.h"
 
+#include "GenerationWorker.h"
 #include "OrvaloServer.h"
 #include "Schema.h"
+#include "ServerLog.h"
 #include "ServerOptions.h"
 #include "SmtpMailer.h"
 #include "Support/Exception.h"
-#include "Support/Log.h"
-#include "GenerationWorker.h"
 #include "UserStore.h"
+#include "url_redaction.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -22,9 +23,12 @@ call signed with Signature V4), a user pool and identity pool on POST /, and
 GET /healthz.
 
 Options:
-  --listen HOST:PORT        where to listen (default 127.0.0.1:8787; port 0 picks one)
-  --database URL            postgresql://... for PostgreSQL; default: SQLite
-                            file orvalo.db in the data dir
+  --listen HOST:PORT        where to listen (default 127.0.0.1:8787; port 0 picks
+                            one; IPv6 as [::1]:8787). The server speaks plain
+                            HTTP: beyond loopback, put a TLS reverse proxy in front
+  --database URL            postgresql://... for PostgreSQL, or a SQLite file path;
+                            default: $ORVALO_DATABASE_URL, else the SQLite file
+                            orvalo.db in the data dir
   --data-dir DIR            database and signing key (default
                             $XDG_DATA_HOME/orvalo-server or ~/.local/share/orvalo-server)
   --app-version X.Y.Z       newest app version, sent as ov-version (default 0.5.14)
@@ -37,7 +41,13 @@ Options:
                             upload addresses (default: http:// + the request's Host)
   --generation-workers N    lesson generation workers in the serving process
                             (default 1; 0 when `worker` processes run them)
+  --max-connections N       connections served at once (default 128)
+  --request-timeout SECONDS a request must arrive within this (default 30)
+  --trusted-proxy ADDRESS   a reverse proxy whose X-Forwarded-For names the client
+                            (repeatable; also ORVALO_TRUSTED_PROXIES, comma-separated)
+  --log-format text|json    log lines as "time LEVEL key=value ..." (default) or JSON
   --help                    show this text
+  --version                 show the version
 
 Commands:
   user list                                        accounts and their quotas
@@ -46,11 +56,15 @@ Commands:
                                                    --database postgresql://...)
 
 Environment:
+  ORVALO_DATABASE_URL       the database URL, so that a password need not be on
+                            the command line (--database wins)
   ORVALO_SERVER_KEY         64 hex digits; else server.key in the data dir,
                             created on first start, owner-only
   ORVALO_SMTP_URL, ORVALO_SMTP_FROM
-                            mail server (smtp://user:pass@host:587) and sender
-                            for confirmation and reset codes
+                            mail server (smtp://user:pass@host:587 with STARTTLS,
+                            or smtps://...) and sender for confirmation and reset codes
+  ORVALO_SMTP_ALLOW_PLAINTEXT=1
+                            send mail without TLS (only to a relay on this machine)
   ORVALO_SERVER_THREADS     request threads (default 4)
   ORVALO_LLM_URL            base address of an OpenAI-compatible chat-completions
                             API (e.g. http://host:port/v1); unset: generation
@@ -68,6 +82,16 @@ std::int64_t parseCount(const std::string& option, const std::string& text) {
     return value;
 }
 
+void appendList(const std::string& commaSeparated, std::vector<std::string>& list) {
+    std::size_t start = 0;
+    while (start <= commaSeparated.size()) {
+        const std::size_t comma = std::min(commaSeparated.find(',', start), commaSeparated.size());
+        if (comma > start)
+            list.push_back(commaSeparated.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 int ServerCli::run(const std::vector<std::string>& arguments) {
@@ -76,12 +100,22 @@ int ServerCli::run(const std::vector<std::string>& arguments) {
             _out << kUsage;
             return 0;
         }
+        if (argument == "--version") {
+            _out << "orvalo-server " << ORVALO_VERSION << "\n";
+            return 0;
+        }
     }
     ServerOptions options;
     try {
         options = ServerOptions::parse(arguments);
         if (const char* threads = std::getenv("ORVALO_SERVER_THREADS"); threads && *threads)
             options.threads = static_cast<std::size_t>(std::max<std::int64_t>(1, parseCount("ORVALO_SERVER_THREADS", threads)));
+        if (const char* url = std::getenv("ORVALO_DATABASE_URL");
+            url && *url && options.databaseUrl.empty())
+            options.databaseUrl = url;
+        if (const char* proxies = std::getenv("ORVALO_TRUSTED_PROXIES"); proxies && *proxies)
+            appendList(proxies, options.trustedProxies);
+        server_log::setFormat(options.logFormat);
     } catch (const Exception& problem) {
         return _usageError(problem.message());
     }
@@ -125,7 +159,8 @@ int ServerCli::_worker(const ServerOptions& options) {
         GenerationJobStore jobs(database, lessons);
         GenerationWorker worker(jobs, GenerationSettings::fromEnvironment(), clock);
         worker.start();
-        log("event=worker_started database=" + Database::redacted(options.effectiveDatabaseUrl()));
+        server_log::info("event=worker_started database=" +
+                         url_redaction::redacted(options.effectiveDatabaseUrl()));
         waitForStopSignal();
         worker.stop();
     });
@@ -145,7 +180,7 @@ int ServerCli::_untilStopSignal(const std::function<void(const std::function<voi
         });
         return 0;
     } catch (const std::exception& failure) {
-        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        _err << "orvalo-server: " << failure.what() << "\n";
         return 1;
     }
 }
@@ -168,7 +203,14 @@ int ServerCli::_user(const ServerOptions& options) {
         return _usageError(problem.message());
     }
     try {
-        std::filesystem::create_directories(options.dataDir);
+        // An admin command never creates an empty database: a wrong --data-dir must not look like
+        // "no users".
+        const auto sqlitePath = Database::sqlitePathOf(options.effectiveDatabaseUrl());
+        if (sqlitePath && !std::filesystem::exists(*sqlitePath)) {
+            _err << "orvalo-server: no database at " << *sqlitePath
+                 << " (give the --data-dir or --database the server runs with)\n";
+            return 1;
+        }
         Database database(options.effectiveDatabaseUrl(), 1);
         Schema::migrate(database);
         UserStore users(database);
@@ -186,7 +228,7 @@ int ServerCli::_user(const ServerOptions& options) {
         _out << words[2] << " lessons=" << lessons << " generations=" << generations << "\n";
         return 0;
     } catch (const std::exception& failure) {
-        _err << "orvalo-server: " << describeFailure(failure) << "\n";
+        _err << "orvalo-server: " << failure.what() << "\n";
         return 1;
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "IdentitySettings.h"
+#include "ServerLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,9 +13,11 @@ namespace orvalo {
 
 /// What the command line sets, with the defaults of a one-machine install.
 struct ServerOptions {
+    /// An IPv4 or IPv6 address (without brackets) or a host name.
     std::string listenHost = "127.0.0.1";
     std::uint16_t listenPort = 8787;
-    /// Empty: SQLite file `orvalo.db` in the data dir.
+    /// Empty: SQLite file `orvalo.db` in the data dir. Only PostgreSQL URLs
+    /// and SQLite paths are accepted.
     std::string databaseUrl;
     std::filesystem::path dataDir;
     std::string appVersion = "0.5.14";
@@ -25,6 +29,13 @@ struct ServerOptions {
     /// Generation workers inside the serving process; 0 when separate
     /// `orvalo-server worker` processes run the jobs.
     std::size_t generationWorkers = 1;
+    /// Connections served at once; more wait to be accepted.
+    std::size_t maxConnections = 128;
+    /// A request must have fully arrived within this time, or its connection is closed.
+    std::chrono::seconds requestTimeout{30};
+    /// Reverse proxies whose X-Forwarded-For names the real client.
+    std::vector<std::string> trustedProxies;
+    server_log::Format logFormat = server_log::Format::Text;
     /// Admin command words after the options (e.g. "user", "list"); empty to serve.
     std::vector<std::string> command;
 
@@ -35,6 +46,13 @@ struct ServerOptions {
     static std::filesystem::path defaultDataDir();
     /// The database URL in effect.
     std::string effectiveDatabaseUrl() const;
+    /// Creates the data dir, owner-only as it holds the key and the database.
+    /// Throws orvalo::Exception naming the folder when it cannot be created or written.
+    void ensureDataDir() const;
+    /// The listening address as a URL authority: "127.0.0.1:8787", "[::1]:8787".
+    std::string listenAuthority(std::uint16_t port) const;
+    /// Whether the server can be reached from other machines.
+    bool listensBeyondLoopback() const;
 };
 
 } // namespace orvalo

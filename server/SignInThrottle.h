@@ -1,17 +1,21 @@
 #pragma once
 
 #include "ServerClock.h"
+#include "Database.h"
 
-#include <deque>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace orvalo {
 
-/// Counts failed sign-ins and code guesses per account and per client address
-/// over a sliding window, and refuses further attempts once either limit is
-/// reached. Unknown accounts are counted like known ones.
+/// Counts failed sign-ins and code guesses in the database, so that every
+/// server on one database counts them together, over a sliding window:
+/// - an account with `failuresPerAccount` recent failures is locked;
+/// - an address with `failuresPerAddress` recent failures (a classroom behind
+///   one NAT, or an attacker) is busy: from it, an account that already failed
+///   `failuresPerAccountFromBusyAddress` times is refused. Accounts without
+///   such failures still sign in from there, so one guesser does not lock out
+///   the others, while guessing from there is cut to a few tries per account.
+/// Unknown accounts are counted like known ones.
 class SignInThrottle {
 public:
     enum class Verdict { Allowed, AccountLocked, AddressLocked };
@@ -19,25 +23,25 @@ public:
     struct Limits {
         int failuresPerAccount = 5;
         int failuresPerAddress = 50;
+        int failuresPerAccountFromBusyAddress = 2;
         std::chrono::seconds window{15 * 60};
     };
 
-    SignInThrottle(const ServerClock& clock, Limits limits);
+    SignInThrottle(Database& database, const ServerClock& clock, Limits limits);
 
     Verdict check(const std::string& account, const std::string& address);
     void recordFailure(const std::string& account, const std::string& address);
     /// A correct sign-in clears the account's count (not the address's).
     void recordSuccess(const std::string& account);
+    /// Deletes failures older than the window; gives how many.
+    std::size_t purgeStale();
 
 private:
-    using Failures = std::unordered_map<std::string, std::deque<std::chrono::system_clock::time_point>>;
-    int _recentCount(Failures& failures, const std::string& key);
+    long long _windowStartMs() const;
 
+    Database& _database;
     const ServerClock& _clock;
     Limits _limits;
-    std::mutex _mutex;
-    Failures _byAccount;
-    Failures _byAddress;
 };
 
 } // namespace orvalo

@@ -32,10 +32,14 @@ std::unique_ptr<SmtpMailer> SmtpMailer::fromEnvironment() {
     const char* from = std::getenv(kFromVariable);
     if (!url || !*url || !from || !*from)
         return nullptr;
-    return std::make_unique<SmtpMailer>(url, from);
+    const char* plaintext = std::getenv(kAllowPlaintextVariable);
+    const bool allowPlaintext = plaintext && std::string(plaintext) == "1";
+    return std::make_unique<SmtpMailer>(
+        url, from, allowPlaintext ? Transport::AllowPlaintext : Transport::RequireTls);
 }
 
-SmtpMailer::SmtpMailer(std::string url, std::string from) : _url(std::move(url)), _from(std::move(from)) {}
+SmtpMailer::SmtpMailer(std::string url, std::string from, Transport transport)
+    : _url(std::move(url)), _from(std::move(from)), _transport(transport) {}
 
 void SmtpMailer::send(const std::string& to, const std::string& subject, const std::string& text) {
     // Header injection guard: addresses and subject are single lines.
@@ -50,7 +54,9 @@ void SmtpMailer::send(const std::string& to, const std::string& subject, const s
     curl_easy_setopt(curl.get(), CURLOPT_URL, _url.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_MAIL_FROM, ("<" + _from + ">").c_str());
     curl_easy_setopt(curl.get(), CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(
+        curl.get(), CURLOPT_USE_SSL,
+        static_cast<long>(_transport == Transport::RequireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(curl.get(), CURLOPT_READFUNCTION, &readMessage);
     curl_easy_setopt(curl.get(), CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);

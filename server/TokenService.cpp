@@ -62,8 +62,7 @@ std::optional<UserRecord> TokenService::userOfRefreshToken(const std::string& to
 }
 
 void TokenService::revokeAll(const UserRecord& user) {
-    _users.raiseTokenEpoch(user.id);
-    _refreshTokens.revokeAll(user.id);
+    _users.revokeTokens(user.id);
 }
 
 std::optional<UserRecord> TokenService::_userOf(const std::string& token, const char* tokenUse) {

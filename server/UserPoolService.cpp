@@ -1,11 +1,12 @@
 #include "UserPoolService.h"
 
+#include "Support/digest_utils.h"
 #include "CognitoError.h"
 #include "CognitoRequest.h"
 #include "PasswordPolicy.h"
-#include "Support/Log.h"
-#include "Support/digest_utils.h"
+#include "ServerLog.h"
 #include "crypto_utils.h"
+#include "email_address.h"
 #include "time_format.h"
 
 #include <algorithm>
@@ -21,11 +22,8 @@ constexpr std::size_t kMaxEmailLength = 254;
 const CognitoError kWrongPassword{"NotAuthorizedException", "Incorrect username or password."};
 const CognitoError kCodeMismatch{"CodeMismatchException", "Invalid verification code provided, please try again."};
 
-// E-mail addresses are compared without regard to case.
 std::string normalisedEmail(const std::string& text) {
-    std::string email = text;
-    std::transform(email.begin(), email.end(), email.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string email = email_address::lowerCased(text);
     const std::size_t at = email.find('@');
     const bool wellFormed = at != std::string::npos && at > 0 && email.find('@', at + 1) == std::string::npos &&
                             email.find('.', at) != std::string::npos && email.back() != '.' &&
@@ -54,16 +52,23 @@ void checkPassword(const std::string& password) {
 
 } // namespace
 
-UserPoolService::UserPoolService(const IdentitySettings& settings, UserStore& users, TokenService& tokens,
-                                 SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const ServerClock& clock,
-                                 Quotas quotas)
-    : _settings(settings), _users(users), _tokens(tokens), _throttle(throttle), _mailer(std::move(mailer)),
-      _clock(clock), _quotas(quotas) {}
+UserPoolService::UserPoolService(const IdentitySettings& settings, const ServerKeys& keys,
+                                 UserStore& users, TokenService& tokens, SignInThrottle& throttle,
+                                 std::shared_ptr<Mailer> mailer, const ServerClock& clock, Quotas quotas)
+    : _settings(settings), _codeKey(keys.derive("verification codes")), _users(users),
+      _tokens(tokens), _throttle(throttle), _mailer(std::move(mailer)), _clock(clock),
+      _quotas(quotas) {}
+
+std::string UserPoolService::codeDigest(const std::string& userId, const std::string& purpose,
+                                        const std::string& code) const {
+    return digest_utils::toHex(
+        digest_utils::hmacSha256(_codeKey, userId + "\n" + purpose + "\n" + code));
+}
 
 bool UserPoolService::handles(const std::string& operation) const {
     static const std::vector<std::string> operations{
         "SignUp",         "ConfirmSignUp", "ResendConfirmationCode", "ForgotPassword", "ConfirmForgotPassword",
-        "InitiateAuth",   "GetUser",       "GlobalSignOut"};
+        "InitiateAuth",   "GetUser",       "GlobalSignOut",          "ChangePassword", "DeleteUser"};
     return std::find(operations.begin(), operations.end(), operation) != operations.end();
 }
 
@@ -84,6 +89,10 @@ Json UserPoolService::run(const std::string& operation, const Json& request, con
         return _getUser(request);
     if (operation == "GlobalSignOut")
         return _globalSignOut(request);
+    if (operation == "ChangePassword")
+        return _changePassword(request, address);
+    if (operation == "DeleteUser")
+        return _deleteUser(request);
     throw CognitoError("UnknownOperationException", "Unknown operation " + operation);
 }
 
@@ -118,7 +127,8 @@ Json UserPoolService::_signUp(const Json& request) {
     user.createdAt = time_format::isoUtc(_clock.now());
     if (!_users.create(user))
         throw CognitoError("UsernameExistsException", "An account with the given email already exists.");
-    log("event=sign_up user=" + user.id + " confirmed=" + (user.confirmed ? "true" : "false"));
+    server_log::info("event=sign_up user=" + user.id +
+                     " confirmed=" + (user.confirmed ? "true" : "false"));
     Json response{{"UserConfirmed", user.confirmed}, {"UserSub", user.id}};
     if (!user.confirmed)
         response["CodeDeliveryDetails"] = _sendCode(user, "signup");
@@ -128,16 +138,18 @@ Json UserPoolService::_signUp(const Json& request) {
 Json UserPoolService::_sendCode(const UserRecord& user, const std::string& purpose) {
     const std::string code = crypto_utils::randomDigits(6);
     const std::int64_t lifetime = purpose == "signup" ? kSignUpCodeSeconds : kResetCodeSeconds;
-    _users.setCode(user.id, digest_utils::sha256Hex(code), purpose, _clock.nowSeconds() + lifetime);
+    _users.setCode(user.id, codeDigest(user.id, purpose, code), purpose,
+                   _clock.nowSeconds() + lifetime);
     const std::string subject =
         purpose == "signup" ? "Your Orvalo verification code" : "Your Orvalo password reset code";
     try {
         _mailer->send(user.email, subject, "Your code is " + code + "\n");
     } catch (const std::exception& failure) {
-        log("event=mail_failed user=" + user.id + " reason=\"" + describeFailure(failure) + "\"");
+        server_log::error("event=mail_failed user=" + user.id + " reason=\"" +
+                          describeFailure(failure) + "\"");
         throw CognitoError("CodeDeliveryFailureException", "The code could not be sent; try again later.");
     }
-    log("event=code_sent user=" + user.id + " purpose=" + purpose);
+    server_log::info("event=code_sent user=" + user.id + " purpose=" + purpose);
     return deliveryDetails(user.email);
 }
 
@@ -145,8 +157,9 @@ void UserPoolService::_checkCode(const std::optional<UserRecord>& user, const st
                                  const std::string& code, const std::string& purpose, const std::string& address) {
     if (_throttle.check(email, address) != SignInThrottle::Verdict::Allowed)
         throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
-    const bool matches = user && user->codeHash && user->codePurpose == purpose &&
-                         crypto_utils::constantTimeEquals(*user->codeHash, digest_utils::sha256Hex(code));
+    const bool matches =
+        user && user->codeHash && user->codePurpose == purpose &&
+        crypto_utils::constantTimeEquals(*user->codeHash, codeDigest(user->id, purpose, code));
     if (!matches) {
         _throttle.recordFailure(email, address);
         throw kCodeMismatch;
@@ -164,7 +177,7 @@ Json UserPoolService::_confirmSignUp(const Json& request, const std::string& add
     _checkCode(user, email, code, "signup", address);
     _users.setConfirmed(user->id);
     _throttle.recordSuccess(email);
-    log("event=confirmed user=" + user->id);
+    server_log::info("event=confirmed user=" + user->id);
     return Json::object();
 }
 
@@ -195,10 +208,9 @@ Json UserPoolService::_confirmForgotPassword(const Json& request, const std::str
     checkPassword(password);
     const auto user = _users.findByEmail(email);
     _checkCode(user, email, code, "reset", address);
-    _users.setPassword(user->id, _hasher.hash(password));
-    _tokens.revokeAll(*user);
+    _users.resetPassword(user->id, _hasher.hash(password));
     _throttle.recordSuccess(email);
-    log("event=password_reset user=" + user->id);
+    server_log::info("event=password_reset user=" + user->id);
     return Json::object();
 }
 
@@ -220,10 +232,10 @@ Json UserPoolService::_initiateAuth(const Json& request, const std::string& addr
     const std::string password = parameters.text("PASSWORD", PasswordPolicy::kMaxLength);
     switch (_throttle.check(email, address)) {
     case SignInThrottle::Verdict::AddressLocked:
-        log("event=sign_in_refused reason=address_throttled address=" + address);
+        server_log::warning("event=sign_in_refused reason=address_throttled address=" + address);
         throw CognitoError("TooManyRequestsException", "Too many failed attempts; try again later.");
     case SignInThrottle::Verdict::AccountLocked:
-        log("event=sign_in_refused reason=account_throttled address=" + address);
+        server_log::warning("event=sign_in_refused reason=account_throttled address=" + address);
         throw CognitoError("NotAuthorizedException", "Password attempts exceeded");
     case SignInThrottle::Verdict::Allowed:
         break;
@@ -232,13 +244,13 @@ Json UserPoolService::_initiateAuth(const Json& request, const std::string& addr
     const bool correct = user ? _hasher.verify(user->passwordHash, password) : (_hasher.verifyNothing(password), false);
     if (!correct) {
         _throttle.recordFailure(email, address);
-        log("event=sign_in_refused reason=wrong_password address=" + address);
+        server_log::warning("event=sign_in_refused reason=wrong_password address=" + address);
         throw kWrongPassword;
     }
     if (!user->confirmed)
         throw CognitoError("UserNotConfirmedException", "User is not confirmed.");
     _throttle.recordSuccess(email);
-    log("event=signed_in user=" + user->id);
+    server_log::info("event=signed_in user=" + user->id);
     return Json{{"ChallengeParameters", Json::object()},
                 {"AuthenticationResult", _tokens.authenticationResult(*user, true)}};
 }
@@ -262,7 +274,33 @@ Json UserPoolService::_getUser(const Json& request) {
 Json UserPoolService::_globalSignOut(const Json& request) {
     const UserRecord user = _userOfAccessToken(request);
     _tokens.revokeAll(user);
-    log("event=signed_out user=" + user.id);
+    server_log::info("event=signed_out user=" + user.id);
+    return Json::object();
+}
+
+Json UserPoolService::_changePassword(const Json& request, const std::string& address) {
+    const UserRecord user = _userOfAccessToken(request);
+    const CognitoRequest fields(request);
+    const std::string previous = fields.text("PreviousPassword", PasswordPolicy::kMaxLength);
+    const std::string proposed = fields.text("ProposedPassword", PasswordPolicy::kMaxLength);
+    if (_throttle.check(user.email, address) != SignInThrottle::Verdict::Allowed)
+        throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
+    if (!_hasher.verify(user.passwordHash, previous)) {
+        _throttle.recordFailure(user.email, address);
+        server_log::warning("event=password_change_refused reason=wrong_password user=" + user.id);
+        throw kWrongPassword;
+    }
+    checkPassword(proposed);
+    _users.setPassword(user.id, _hasher.hash(proposed));
+    _throttle.recordSuccess(user.email);
+    server_log::info("event=password_changed user=" + user.id);
+    return Json::object();
+}
+
+Json UserPoolService::_deleteUser(const Json& request) {
+    const UserRecord user = _userOfAccessToken(request);
+    _users.remove(user.id);
+    server_log::info("event=account_deleted user=" + user.id);
     return Json::object();
 }
 

@@ -5,6 +5,7 @@
 #include "LessonModel/Json.h"
 #include "Mailer.h"
 #include "PasswordHasher.h"
+#include "ServerKeys.h"
 #include "SignInThrottle.h"
 #include "TokenService.h"
 #include "UserStore.h"
@@ -15,7 +16,7 @@ namespace orvalo {
 
 /// The user pool operations (SignUp, ConfirmSignUp, ResendConfirmationCode,
 /// ForgotPassword, ConfirmForgotPassword, InitiateAuth, GetUser,
-/// GlobalSignOut) on request and response objects shaped as the real
+/// GlobalSignOut, ChangePassword, DeleteUser) on request and response objects shaped as the real
 /// service's. Refusals are thrown as CognitoError. Answers never tell whether
 /// an account exists, except SignUp's UsernameExistsException.
 class UserPoolService {
@@ -26,10 +27,17 @@ public:
     };
 
     /// `mailer` may be null: then codes cannot be sent, and without
-    /// auto-confirm sign-up says that e-mail is not configured.
-    UserPoolService(const IdentitySettings& settings, UserStore& users, TokenService& tokens,
-                    SignInThrottle& throttle, std::shared_ptr<Mailer> mailer, const ServerClock& clock,
-                    Quotas quotas);
+    /// auto-confirm sign-up says that e-mail is not configured. Codes are
+    /// stored as HMACs under a key derived from `keys`, never in clear.
+    UserPoolService(const IdentitySettings& settings, const ServerKeys& keys, UserStore& users,
+                    TokenService& tokens, SignInThrottle& throttle, std::shared_ptr<Mailer> mailer,
+                    const ServerClock& clock, Quotas quotas);
+
+    /// What is stored for a code: HMAC-SHA-256 of the account, purpose and
+    /// code under the server's code key, in hex. Six digits hashed alone
+    /// would be read back from a copy of the database in a million tries.
+    std::string codeDigest(const std::string& userId, const std::string& purpose,
+                           const std::string& code) const;
 
     /// Runs `operation` (the X-Amz-Target suffix); `address` is the client's, for throttling.
     /// Returns false when the operation is not one of the user pool's.
@@ -45,6 +53,8 @@ private:
     Json _initiateAuth(const Json& request, const std::string& address);
     Json _getUser(const Json& request);
     Json _globalSignOut(const Json& request);
+    Json _changePassword(const Json& request, const std::string& address);
+    Json _deleteUser(const Json& request);
 
     void _checkClient(const Json& request) const;
     void _requireMailer() const;
@@ -56,6 +66,7 @@ private:
     UserRecord _userOfAccessToken(const Json& request);
 
     const IdentitySettings& _settings;
+    std::string _codeKey;
     UserStore& _users;
     TokenService& _tokens;
     SignInThrottle& _throttle;

@@ -13,8 +13,8 @@ struct UserRecord {
     std::string email;
     std::string passwordHash;
     bool confirmed = false;
-    /// SHA-256 of the pending confirmation or reset code, and what it is for
-    /// ("signup" or "reset").
+    /// The digest of the pending confirmation or reset code
+    /// (UserPoolService::codeDigest), and what it is for ("signup" or "reset").
     std::optional<std::string> codeHash;
     std::optional<std::string> codePurpose;
     std::int64_t codeExpiresAt = 0;

@@ -1,5 +1,7 @@
 #include "UserStore.h"
 
+#include "email_address.h"
+
 namespace orvalo {
 namespace {
 
@@ -28,10 +30,6 @@ UserRecord fromRow(const soci::row& row) {
 
 bool UserStore::create(const UserRecord& user) {
     return _database.write([&](soci::session& session) {
-        int taken = 0;
-        session << "SELECT COUNT(*) FROM users WHERE email = :email", soci::use(user.email), soci::into(taken);
-        if (taken > 0)
-            return false;
         const int confirmed = user.confirmed ? 1 : 0;
         const long long codeExpiresAt = user.codeExpiresAt;
         const long long lessonQuota = user.lessonQuota;
@@ -41,18 +39,25 @@ bool UserStore::create(const UserRecord& user) {
         const std::string codePurpose = user.codePurpose.value_or("");
         soci::indicator codeIndicator = user.codeHash ? soci::i_ok : soci::i_null;
         soci::indicator purposeIndicator = user.codePurpose ? soci::i_ok : soci::i_null;
-        session << "INSERT INTO users (" << kColumns
-                << ") VALUES (:id, :email, :hash, :confirmed, :code, :purpose, :expires,"
-                   " :lessons, :generations, :epoch, :created)",
-            soci::use(user.id), soci::use(user.email), soci::use(user.passwordHash), soci::use(confirmed),
-            soci::use(codeHash, codeIndicator), soci::use(codePurpose, purposeIndicator),
-            soci::use(codeExpiresAt), soci::use(lessonQuota), soci::use(generationQuota),
-            soci::use(tokenEpoch), soci::use(user.createdAt);
-        return true;
+        // The unique index decides between concurrent sign-ups with one address.
+        soci::statement insert =
+            (session.prepare
+                 << "INSERT INTO users (" << kColumns
+                 << ") VALUES (:id, :email, :hash, :confirmed, :code, :purpose, :expires,"
+                    " :lessons, :generations, :epoch, :created) ON CONFLICT (email) DO NOTHING",
+             soci::use(user.id), soci::use(user.email), soci::use(user.passwordHash),
+             soci::use(confirmed), soci::use(codeHash, codeIndicator),
+             soci::use(codePurpose, purposeIndicator), soci::use(codeExpiresAt),
+             soci::use(lessonQuota), soci::use(generationQuota), soci::use(tokenEpoch),
+             soci::use(user.createdAt));
+        insert.execute(true);
+        return insert.get_affected_rows() > 0;
     });
 }
 
-std::optional<UserRecord> UserStore::findByEmail(const std::string& email) { return _findBy("email", email); }
+std::optional<UserRecord> UserStore::findByEmail(const std::string& email) {
+    return _findBy("email", email_address::lowerCased(email));
+}
 
 std::optional<UserRecord> UserStore::findById(const std::string& id) { return _findBy("id", id); }
 
@@ -96,30 +101,56 @@ void UserStore::setCode(const std::string& id, const std::string& codeHash, cons
 }
 
 void UserStore::setPassword(const std::string& id, const std::string& passwordHash) {
+    _database.write([&](soci::session& session) { _setPasswordIn(session, id, passwordHash); });
+}
+
+void UserStore::resetPassword(const std::string& id, const std::string& passwordHash) {
     _database.write([&](soci::session& session) {
-        session << "UPDATE users SET password_hash = :hash, code_hash = NULL, code_purpose = NULL"
-                   " WHERE id = :id",
-            soci::use(passwordHash), soci::use(id);
+        _setPasswordIn(session, id, passwordHash);
+        _revokeTokensIn(session, id);
     });
 }
 
-std::int64_t UserStore::raiseTokenEpoch(const std::string& id) {
-    return _database.write([&](soci::session& session) {
-        session << "UPDATE users SET token_epoch = token_epoch + 1 WHERE id = :id", soci::use(id);
-        long long epoch = 0;
-        session << "SELECT token_epoch FROM users WHERE id = :id", soci::use(id), soci::into(epoch);
-        return static_cast<std::int64_t>(epoch);
+void UserStore::_setPasswordIn(soci::session& session, const std::string& id, const std::string& passwordHash) {
+    session << "UPDATE users SET password_hash = :hash, code_hash = NULL, code_purpose = NULL WHERE id = :id",
+        soci::use(passwordHash), soci::use(id);
+}
+
+void UserStore::revokeTokens(const std::string& id) {
+    _database.write([&](soci::session& session) { _revokeTokensIn(session, id); });
+}
+
+void UserStore::_revokeTokensIn(soci::session& session, const std::string& id) {
+    session << "UPDATE users SET token_epoch = token_epoch + 1 WHERE id = :id", soci::use(id);
+    session << "DELETE FROM refresh_tokens WHERE user_id = :user", soci::use(id);
+}
+
+void UserStore::remove(const std::string& id) {
+    // Every owned row is named, so nothing stays behind where foreign keys are not enforced.
+    static const char* const kDeletions[] = {
+        "DELETE FROM generation_uploads WHERE job_id IN (SELECT id FROM generation_jobs WHERE owner = :id)",
+        "DELETE FROM generation_jobs WHERE owner = :id",
+        "DELETE FROM progress WHERE owner = :id",
+        "DELETE FROM lessons WHERE owner = :id",
+        "DELETE FROM refresh_tokens WHERE user_id = :id",
+        "DELETE FROM users WHERE id = :id",
+    };
+    _database.write([&](soci::session& session) {
+        for (const char* deletion : kDeletions)
+            session << deletion, soci::use(id);
     });
 }
 
 bool UserStore::setQuota(const std::string& email, std::int64_t lessons, std::int64_t generations) {
     const long long lessonQuota = lessons;
     const long long generationQuota = generations;
+    const std::string address = email_address::lowerCased(email);
     return _database.write([&](soci::session& session) {
         soci::statement update =
-            (session.prepare << "UPDATE users SET lesson_quota = :lessons, generation_quota = :generations"
-                                " WHERE email = :email",
-             soci::use(lessonQuota), soci::use(generationQuota), soci::use(email));
+            (session.prepare
+                 << "UPDATE users SET lesson_quota = :lessons, generation_quota = :generations"
+                    " WHERE email = :email",
+             soci::use(lessonQuota), soci::use(generationQuota), soci::use(address));
         update.execute(true);
         return update.get_affected_rows() > 0;
     });

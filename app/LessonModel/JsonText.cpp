@@ -34,6 +34,10 @@ void requireDepthWithinLimit(std::string_view text) {
 } // namespace
 
 Json parseJsonText(std::string_view text) {
+    // The parser takes a NUL byte for the end of input and would ignore what
+    // follows; JSON text never holds one (strings escape it as \u0000).
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw Exception("Invalid JSON: a NUL byte at offset " + std::to_string(nul));
     requireDepthWithinLimit(text);
     try {
         return Json::parse(text.begin(), text.end());

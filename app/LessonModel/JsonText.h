@@ -10,7 +10,8 @@ namespace orvalo {
 inline constexpr int kMaxJsonDepth = 64;
 
 /// Parses UTF-8 JSON text. Throws orvalo::Exception naming the problem for
-/// malformed text, invalid UTF-8 or nesting deeper than kMaxJsonDepth; the depth
+/// malformed text (anything but whitespace after the value, a NUL byte
+/// included), invalid UTF-8 or nesting deeper than kMaxJsonDepth; the depth
 /// is checked before parsing so hostile input cannot exhaust the stack.
 Json parseJsonText(std::string_view text);
 

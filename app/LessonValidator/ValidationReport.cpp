@@ -64,4 +64,11 @@ void ValidationReport::saveToCsv(const std::string& path) {
         throw Exception("Cannot write the report " + path + ": " + file.errorString().toStdString());
 }
 
+void ValidationReport::checkWritable(const std::string& path) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception("Cannot write the report " + path + ": " + file.errorString().toStdString());
+    file.cancelWriting();
+}
+
 } // namespace orvalo

@@ -18,6 +18,9 @@ public:
     /// replacing the file. Throws orvalo::Exception naming the path when it
     /// cannot be written; no partial file is left then.
     void saveToCsv(const std::string& path);
+    /// Throws the failure saveToCsv would give when it cannot write `path`;
+    /// leaves nothing behind. Lets a run fail before it starts, not after.
+    static void checkWritable(const std::string& path);
 
     /// The CSV text: every field in double quotes (texts unescaped), ";"
     /// between fields, LF after every line.

@@ -14,14 +14,6 @@ namespace orvalo {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: orvalo_team KNOWN LEARNING TITLE|all\n"
-    "  Checks the shipped lessons of a language pair by speech recognition and writes\n"
-    "  Validation_report_<LEARNING>_<TITLE|all>.csv into the current folder.\n"
-    "  KNOWN, LEARNING: en, es, de, pt or pl.\n"
-    "  Settings: ORVALO_ASSETS_DIR (folder holding assets/), ORVALO_MODEL_DIR (folder\n"
-    "  holding base-encoder.int8.onnx, base-decoder.int8.onnx and base-tokens.txt).\n";
-
 void printError(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
@@ -41,6 +33,16 @@ void requireLanguage(const std::string& code) {
 
 } // namespace
 
+const char* ValidatorCli::usage() {
+    return "Usage: orvalo_team KNOWN LEARNING TITLE|all\n"
+           "  Checks the shipped lessons of a language pair by speech recognition and writes\n"
+           "  Validation_report_<LEARNING>_<TITLE|all>.csv into the current folder.\n"
+           "  KNOWN, LEARNING: en, es, de, pt or pl.\n"
+           "  Settings: ORVALO_ASSETS_DIR (folder holding assets/), ORVALO_MODEL_DIR (folder\n"
+           "  holding base-encoder.int8.onnx, base-decoder.int8.onnx and base-tokens.txt).\n"
+           "Usage: orvalo_team --help | --version\n";
+}
+
 std::string ValidatorCli::reportFileName(const std::string& learning, const std::string& selector) {
     return "Validation_report_" + learning + "_" + selector + ".csv";
 }
@@ -48,6 +50,7 @@ std::string ValidatorCli::reportFileName(const std::string& learning, const std:
 QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning, std::string selector) {
     requireLanguage(known);
     requireLanguage(learning);
+    ValidationReport::checkWritable(reportFileName(learning, selector));
     const AssetRepository<Lesson> repository(std::make_shared<DirectoryAssetBundle>(DirectoryAssetBundle::installedRoot()),
                                              "assets/lessons/", &Lesson::fromJson);
     auto loading = repository.getItems();
@@ -81,14 +84,14 @@ QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning
 QCoro::Task<int> ValidatorCli::run(std::vector<std::string> arguments) {
     log("Arguments: " + listed(arguments));
     if (arguments.size() < 3) {
-        printError(kUsage);
+        printError(usage());
         co_return 2;
     }
     try {
         auto running = runValidator(arguments[0], arguments[1], arguments[2]);
         co_await running;
     } catch (const std::exception& failure) {
-        printError("Validation failed: " + describeFailure(failure) + "\n");
+        printError("Validation failed: " + std::string(failure.what()) + "\n");
         co_return 1;
     }
     co_return 0;

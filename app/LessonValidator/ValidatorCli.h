@@ -18,10 +18,13 @@ public:
     /// report) when the run fails.
     static QCoro::Task<int> run(std::vector<std::string> arguments);
 
-    /// Loads the lessons under assets/lessons/, selects those of the pair (all,
+    /// Checks that the report can be written, loads the lessons under assets/lessons/, selects those of the pair (all,
     /// or the first with the exact title), validates them and saves the report.
     /// Throws orvalo::Exception with the cause.
     static QCoro::Task<> runValidator(std::string known, std::string learning, std::string selector);
+
+    /// The command line's usage text.
+    static const char* usage();
 
     static std::string reportFileName(const std::string& learning, const std::string& selector);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MouthAndEars.h"
 #include "MouthAndEarsConfigWidgetController.h"
 
 #include <QCoro/QCoroTask>
@@ -18,5 +19,8 @@ QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::vector<TtsVoi
                                            MouthAndEarsConfigWidgetController::SpeedChangeAction speedChangeAction,
                                            MouthAndEarsConfigWidgetController::VoiceChangeAction voiceChangeAction,
                                            TtsVoicePtr currentVoice, double currentSpeed);
+
+/// The same dialog over `speech`'s voices and speed, changing them as the user chooses.
+QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::shared_ptr<MouthAndEars> speech);
 
 } // namespace orvalo

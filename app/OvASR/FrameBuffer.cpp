@@ -1,28 +1,33 @@
 #include "FrameBuffer.h"
 
-#include <QtEndian>
+#include <cstdint>
 
 namespace orvalo {
 
 namespace {
-constexpr qsizetype kHeaderBytes = 4;
+constexpr std::size_t kHeaderBytes = 4;
 }
 
-QByteArray FrameBuffer::frame(const QByteArray& payload) {
-    QByteArray framed(kHeaderBytes, Qt::Uninitialized);
-    qToBigEndian<quint32>(static_cast<quint32>(payload.size()), framed.data());
+std::string FrameBuffer::frame(std::string_view payload) {
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    std::string framed;
+    framed.reserve(kHeaderBytes + payload.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        framed += static_cast<char>((length >> shift) & 0xFF);
     framed += payload;
     return framed;
 }
 
-std::optional<QByteArray> FrameBuffer::next() {
+std::optional<std::string> FrameBuffer::next() {
     if (_pending.size() < kHeaderBytes)
         return std::nullopt;
-    const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(_pending.constData()));
-    if (_pending.size() < kHeaderBytes + length)
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < kHeaderBytes; ++i)
+        length = (length << 8) | static_cast<unsigned char>(_pending[i]);
+    if (_pending.size() - kHeaderBytes < length)
         return std::nullopt;
-    QByteArray payload = _pending.mid(kHeaderBytes, length);
-    _pending.remove(0, kHeaderBytes + length);
+    std::string payload = _pending.substr(kHeaderBytes, length);
+    _pending.erase(0, kHeaderBytes + length);
     return payload;
 }
 

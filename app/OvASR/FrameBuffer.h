@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace orvalo {
 
@@ -10,14 +10,14 @@ namespace orvalo {
 /// length, then the payload. Collects bytes and hands out whole frames.
 class FrameBuffer {
 public:
-    static QByteArray frame(const QByteArray& payload);
+    static std::string frame(std::string_view payload);
 
-    void append(const QByteArray& bytes) { _pending += bytes; }
+    void append(std::string_view bytes) { _pending += bytes; }
     /// The next complete payload, if all of its bytes have arrived.
-    std::optional<QByteArray> next();
+    std::optional<std::string> next();
 
 private:
-    QByteArray _pending;
+    std::string _pending;
 };
 
 } // namespace orvalo

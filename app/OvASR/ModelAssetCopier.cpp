@@ -11,6 +11,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace orvalo {
+namespace {
+
+// An ONNX file without external data cannot be larger (a protobuf limit).
+constexpr std::size_t kMaxModelFileBytes = std::size_t{2} << 30;
+
+} // namespace
 
 ModelAssetCopier::ModelAssetCopier(std::shared_ptr<const AssetBundle> bundle, QString assetRoot,
                                    QString modelFolder)
@@ -36,7 +42,7 @@ QCoro::Task<QString> ModelAssetCopier::copyAssetFile(std::string assetPath) cons
         co_return target;
 
     log("Copying file " + assetPath + " -> " + target.toStdString());
-    auto reading = _bundle->readText(assetPath);
+    auto reading = _bundle->readText(assetPath, kMaxModelFileBytes);
     std::string bytes = co_await reading;
     // Written beside the target and renamed, so a cut-short copy never passes
     // for the model; off the calling thread, as a model is large.

@@ -2,26 +2,17 @@
 
 #include "OvASRInterface.h"
 #include "OvSherpaOnnxASRConfig.h"
-#include "SherpaOnnxHandles.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <optional>
+#include "SherpaOnnxRecognizer.h"
 
 namespace orvalo {
 
-/// The Whisper recogniser engine over sherpa-onnx. Lives in the worker
-/// process only (the library ends its process on some bad models); owners use
-/// it through the worker client. Calling order: initialize once, then any
+/// The Whisper recogniser engine over sherpa-onnx behind the recogniser
+/// interface, for in-process use (tests, benchmarks). The app runs the engine
+/// in the orvalo-asr-worker process instead, because the library ends its
+/// process on some bad models. Calling order: initialize once, then any
 /// number of recognize/tts, then dispose.
 class SherpaOnnxASR : public OvASRInterface {
 public:
-    /// Recognitions slower than this are logged.
-    static constexpr std::int64_t kSlowRecognitionMs = 2000;
-    /// sherpa-onnx 1.13.4 crashes on audio that yields no feature frame
-    /// (under 80 samples), so shorter input is padded with silence to this length.
-    static constexpr std::size_t kMinimumSamples = 160;
-
     /// Loads the model. Throws when called twice, for an unknown language or
     /// when sherpa-onnx cannot build the recogniser or its stream.
     QCoro::Task<> initialize(OvSherpaOnnxASRConfig config);
@@ -30,19 +21,8 @@ public:
     QCoro::Task<OvRecognizeInput> tts(std::string text) override;
     QCoro::Task<> dispose() override;
 
-    /// The log line for a recognition that took `elapsedMs`, if it is slow.
-    static std::optional<std::string> slowRecognitionLine(std::int64_t elapsedMs,
-                                                         std::size_t sampleCount,
-                                                         const std::string& text);
-
 private:
-    void _createOfflineRecognizer();
-    void _resetRecognizerStream();
-    std::string _decode(const std::vector<float>& samples);
-
-    std::optional<OvSherpaOnnxASRConfig> _config;
-    OfflineRecognizerHandle _recognizer;
-    OfflineStreamHandle _stream;
+    SherpaOnnxRecognizer _recognizer;
 };
 
 } // namespace orvalo

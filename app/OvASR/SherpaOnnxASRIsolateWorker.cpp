@@ -85,7 +85,7 @@ QCoro::Task<WorkerResult> SherpaOnnxASRIsolateWorker::_sendCommandToIsolate(Comm
     auto pending = startedPromise<WorkerResult>();
     const std::int64_t id = _nextRequestId++;
     _pendingRequests.emplace(id, pending);
-    _process->write(FrameBuffer::frame(WorkerProtocol::encode(WorkerRequest{id, std::move(message)})));
+    _writeFrame(WorkerProtocol::encode(WorkerRequest{id, std::move(message)}));
 
     // Only locals from here on: the client may be gone when the answer comes.
     QFuture<WorkerResult> answered = pending->future();
@@ -107,8 +107,14 @@ void SherpaOnnxASRIsolateWorker::_handleResponsesFromIsolate(WorkerResponse resp
     fulfil(*pending, std::move(response.result));
 }
 
+void SherpaOnnxASRIsolateWorker::_writeFrame(const std::string& payload) {
+    const std::string framed = FrameBuffer::frame(payload);
+    _process->write(framed.data(), static_cast<qint64>(framed.size()));
+}
+
 void SherpaOnnxASRIsolateWorker::_readMessages() {
-    _frames.append(_process->readAllStandardOutput());
+    const QByteArray output = _process->readAllStandardOutput();
+    _frames.append(std::string_view(output.constData(), static_cast<std::size_t>(output.size())));
     while (auto payload = _frames.next()) {
         ResponseChannelMessage message;
         try {
@@ -180,7 +186,7 @@ void SherpaOnnxASRIsolateWorker::_failEverything(const WorkerError& failure) {
 
 void SherpaOnnxASRIsolateWorker::_endIfIdleAfterDispose() {
     if (_disposed && _pendingRequests.empty() && _process->state() == QProcess::Running) {
-        _process->write(FrameBuffer::frame(WorkerProtocol::encode(CommandChannelMessage(WorkerShutdown{}))));
+        _writeFrame(WorkerProtocol::encode(CommandChannelMessage(WorkerShutdown{})));
         _process->closeWriteChannel();
     }
 }

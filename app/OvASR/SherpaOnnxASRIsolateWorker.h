@@ -51,6 +51,7 @@ private:
 
     QCoro::Task<WorkerResult> _sendCommandToIsolate(CommandMessage message);
     void _handleResponsesFromIsolate(WorkerResponse response);
+    void _writeFrame(const std::string& payload);
     void _readMessages();
     void _readDiagnostics();
     void _workerEnded(int exitCode, QProcess::ExitStatus status);

@@ -1,192 +1,208 @@
 #include "WorkerProtocol.h"
 
-#include <QDataStream>
-#include <QIODevice>
+#include <cstring>
 
 namespace orvalo {
 
 namespace {
 
 // The first byte of every message says which message it is.
-enum class Tag : quint8 { request = 1, shutdown, handshake, response };
-enum class ResultKind : quint8 { nothing = 1, text, samples, failure };
-
-constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
-
-QDataStream& operator<<(QDataStream& out, const std::string& text) {
-    return out << QByteArray::fromStdString(text);
-}
-
-std::string readString(QDataStream& in) {
-    QByteArray bytes;
-    in >> bytes;
-    return bytes.toStdString();
-}
-
-void writeSamples(QDataStream& out, const OvRecognizeInput& input) {
-    out << static_cast<qint32>(input.sampleRate) << static_cast<quint32>(input.samples.size());
-    out.writeRawData(reinterpret_cast<const char*>(input.samples.data()),
-                     static_cast<int>(input.samples.size() * sizeof(float)));
-}
-
-OvRecognizeInput readSamples(QDataStream& in) {
-    qint32 sampleRate = 0;
-    quint32 count = 0;
-    in >> sampleRate >> count;
-    OvRecognizeInput input;
-    input.sampleRate = sampleRate;
-    // Bounded by the bytes present, so a damaged count cannot allocate wildly.
-    if (in.device()->bytesAvailable() < static_cast<qint64>(count) * qint64(sizeof(float))) {
-        in.setStatus(QDataStream::ReadPastEnd);
-        return input;
-    }
-    input.samples.resize(count);
-    in.readRawData(reinterpret_cast<char*>(input.samples.data()), static_cast<int>(count * sizeof(float)));
-    return input;
-}
+enum class Tag : std::uint8_t { request = 1, shutdown, handshake, response };
+enum class ResultKind : std::uint8_t { nothing = 1, text, samples, failure };
 
 [[noreturn]] void malformed() {
     throw Exception("Malformed message between the app and the speech recognition worker");
 }
 
-void requireIntact(const QDataStream& in) {
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        malformed();
-}
+class ByteWriter {
+public:
+    template <class Unsigned> void number(Unsigned value) {
+        for (int shift = 8 * (sizeof(Unsigned) - 1); shift >= 0; shift -= 8)
+            _bytes += static_cast<char>((value >> shift) & 0xFF);
+    }
+    void text(const std::string& value) {
+        number(static_cast<std::uint32_t>(value.size()));
+        _bytes += value;
+    }
+    // Samples stay in the machine's own float layout: both ends run on it.
+    void samples(const OvRecognizeInput& input) {
+        number(static_cast<std::uint32_t>(input.sampleRate));
+        number(static_cast<std::uint32_t>(input.samples.size()));
+        _bytes.append(reinterpret_cast<const char*>(input.samples.data()), input.samples.size() * sizeof(float));
+    }
+    std::string take() { return std::move(_bytes); }
 
-Tag readTag(QDataStream& in) {
-    quint8 tag = 0;
-    in >> tag;
-    return static_cast<Tag>(tag);
-}
+private:
+    std::string _bytes;
+};
+
+/// Reads what ByteWriter wrote; any read past the end is a malformed message.
+class ByteReader {
+public:
+    explicit ByteReader(std::string_view bytes) : _bytes(bytes) {}
+
+    template <class Unsigned> Unsigned number() {
+        Unsigned value = 0;
+        for (char byte : _take(sizeof(Unsigned)))
+            value = static_cast<Unsigned>((value << 8) | static_cast<unsigned char>(byte));
+        return value;
+    }
+    std::string text() { return std::string(_take(number<std::uint32_t>())); }
+    OvRecognizeInput samples() {
+        OvRecognizeInput input;
+        input.sampleRate = static_cast<std::int32_t>(number<std::uint32_t>());
+        const std::uint32_t count = number<std::uint32_t>();
+        // Bounded by the bytes present, so a damaged count cannot allocate wildly.
+        const std::string_view raw = _take(std::size_t(count) * sizeof(float));
+        input.samples.resize(count);
+        if (!raw.empty())
+            std::memcpy(input.samples.data(), raw.data(), raw.size());
+        return input;
+    }
+    void requireEnd() const {
+        if (!_bytes.empty())
+            malformed();
+    }
+
+private:
+    std::string_view _take(std::size_t count) {
+        if (count > _bytes.size())
+            malformed();
+        const std::string_view taken = _bytes.substr(0, count);
+        _bytes.remove_prefix(count);
+        return taken;
+    }
+
+    std::string_view _bytes;
+};
 
 } // namespace
 
-QByteArray WorkerProtocol::encode(const CommandChannelMessage& message) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(kStreamVersion);
+std::string WorkerProtocol::encode(const CommandChannelMessage& message) {
+    ByteWriter out;
     if (std::holds_alternative<WorkerShutdown>(message)) {
-        out << static_cast<quint8>(Tag::shutdown);
-        return bytes;
+        out.number(static_cast<std::uint8_t>(Tag::shutdown));
+        return out.take();
     }
     const auto& request = std::get<WorkerRequest>(message);
-    out << static_cast<quint8>(Tag::request) << static_cast<qint64>(request.id)
-        << static_cast<quint8>(request.message.command);
+    out.number(static_cast<std::uint8_t>(Tag::request));
+    out.number(static_cast<std::uint64_t>(request.id));
+    out.number(static_cast<std::uint8_t>(request.message.command));
     const auto& argument = request.message.argument;
-    out << static_cast<quint8>(argument.index());
-    if (const auto* config = std::get_if<OvSherpaOnnxASRConfig>(&argument))
-        out << config->language << config->encoder << config->decoder << config->tokens;
-    else if (const auto* input = std::get_if<OvRecognizeInput>(&argument))
-        writeSamples(out, *input);
-    else if (const auto* text = std::get_if<std::string>(&argument))
-        out << *text;
-    return bytes;
+    out.number(static_cast<std::uint8_t>(argument.index()));
+    if (const auto* config = std::get_if<OvSherpaOnnxASRConfig>(&argument)) {
+        out.text(config->language);
+        out.text(config->encoder);
+        out.text(config->decoder);
+        out.text(config->tokens);
+    } else if (const auto* input = std::get_if<OvRecognizeInput>(&argument)) {
+        out.samples(*input);
+    } else if (const auto* text = std::get_if<std::string>(&argument)) {
+        out.text(*text);
+    }
+    return out.take();
 }
 
-QByteArray WorkerProtocol::encode(const ResponseChannelMessage& message) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(kStreamVersion);
+std::string WorkerProtocol::encode(const ResponseChannelMessage& message) {
+    ByteWriter out;
     if (const auto* handshake = std::get_if<WorkerHandshake>(&message)) {
-        out << static_cast<quint8>(Tag::handshake) << handshake->sherpaOnnxVersion << handshake->error;
-        return bytes;
+        out.number(static_cast<std::uint8_t>(Tag::handshake));
+        out.text(handshake->sherpaOnnxVersion);
+        out.text(handshake->error);
+        return out.take();
     }
     const auto& response = std::get<WorkerResponse>(message);
-    out << static_cast<quint8>(Tag::response) << static_cast<qint64>(response.id);
-    if (const auto* text = std::get_if<std::string>(&response.result))
-        out << static_cast<quint8>(ResultKind::text) << *text;
-    else if (const auto* input = std::get_if<OvRecognizeInput>(&response.result)) {
-        out << static_cast<quint8>(ResultKind::samples);
-        writeSamples(out, *input);
-    } else if (const auto* failure = std::get_if<WorkerError>(&response.result))
-        out << static_cast<quint8>(ResultKind::failure) << failure->message() << failure->stack();
-    else
-        out << static_cast<quint8>(ResultKind::nothing);
-    return bytes;
+    out.number(static_cast<std::uint8_t>(Tag::response));
+    out.number(static_cast<std::uint64_t>(response.id));
+    if (const auto* text = std::get_if<std::string>(&response.result)) {
+        out.number(static_cast<std::uint8_t>(ResultKind::text));
+        out.text(*text);
+    } else if (const auto* input = std::get_if<OvRecognizeInput>(&response.result)) {
+        out.number(static_cast<std::uint8_t>(ResultKind::samples));
+        out.samples(*input);
+    } else if (const auto* failure = std::get_if<WorkerError>(&response.result)) {
+        out.number(static_cast<std::uint8_t>(ResultKind::failure));
+        out.text(failure->message());
+        out.text(failure->stack());
+    } else {
+        out.number(static_cast<std::uint8_t>(ResultKind::nothing));
+    }
+    return out.take();
 }
 
-CommandChannelMessage WorkerProtocol::decodeCommand(const QByteArray& bytes) {
-    QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
-    const Tag tag = readTag(in);
+CommandChannelMessage WorkerProtocol::decodeCommand(std::string_view bytes) {
+    ByteReader in(bytes);
+    const auto tag = static_cast<Tag>(in.number<std::uint8_t>());
     if (tag == Tag::shutdown) {
-        requireIntact(in);
+        in.requireEnd();
         return WorkerShutdown{};
     }
     if (tag != Tag::request)
         malformed();
-    qint64 id = 0;
-    quint8 command = 0;
-    quint8 argumentIndex = 0;
-    in >> id >> command >> argumentIndex;
     WorkerRequest request;
-    request.id = id;
-    if (command > static_cast<quint8>(IsolateCommand::dispose))
+    request.id = static_cast<std::int64_t>(in.number<std::uint64_t>());
+    const auto command = in.number<std::uint8_t>();
+    if (command > static_cast<std::uint8_t>(IsolateCommand::dispose))
         malformed();
     request.message.command = static_cast<IsolateCommand>(command);
-    switch (argumentIndex) {
+    switch (in.number<std::uint8_t>()) {
     case 0:
         break;
     case 1: {
         OvSherpaOnnxASRConfig config;
-        config.language = readString(in);
-        config.encoder = readString(in);
-        config.decoder = readString(in);
-        config.tokens = readString(in);
+        config.language = in.text();
+        config.encoder = in.text();
+        config.decoder = in.text();
+        config.tokens = in.text();
         request.message.argument = std::move(config);
         break;
     }
     case 2:
-        request.message.argument = readSamples(in);
+        request.message.argument = in.samples();
         break;
     case 3:
-        request.message.argument = readString(in);
+        request.message.argument = in.text();
         break;
     default:
-        in.setStatus(QDataStream::ReadCorruptData);
+        malformed();
     }
-    requireIntact(in);
+    in.requireEnd();
     return request;
 }
 
-ResponseChannelMessage WorkerProtocol::decodeResponse(const QByteArray& bytes) {
-    QDataStream in(bytes);
-    in.setVersion(kStreamVersion);
-    const Tag tag = readTag(in);
+ResponseChannelMessage WorkerProtocol::decodeResponse(std::string_view bytes) {
+    ByteReader in(bytes);
+    const auto tag = static_cast<Tag>(in.number<std::uint8_t>());
     if (tag == Tag::handshake) {
         WorkerHandshake handshake;
-        handshake.sherpaOnnxVersion = readString(in);
-        handshake.error = readString(in);
-        requireIntact(in);
+        handshake.sherpaOnnxVersion = in.text();
+        handshake.error = in.text();
+        in.requireEnd();
         return handshake;
     }
     if (tag != Tag::response)
         malformed();
-    qint64 id = 0;
-    quint8 kind = 0;
-    in >> id >> kind;
     WorkerResponse response;
-    response.id = id;
-    switch (static_cast<ResultKind>(kind)) {
+    response.id = static_cast<std::int64_t>(in.number<std::uint64_t>());
+    switch (static_cast<ResultKind>(in.number<std::uint8_t>())) {
     case ResultKind::nothing:
         break;
     case ResultKind::text:
-        response.result = readString(in);
+        response.result = in.text();
         break;
     case ResultKind::samples:
-        response.result = readSamples(in);
+        response.result = in.samples();
         break;
     case ResultKind::failure: {
-        std::string text = readString(in);
-        std::string stack = readString(in);
+        std::string text = in.text();
+        std::string stack = in.text();
         response.result = WorkerError(text, std::move(stack));
         break;
     }
     default:
-        in.setStatus(QDataStream::ReadCorruptData);
+        malformed();
     }
-    requireIntact(in);
+    in.requireEnd();
     return response;
 }
 

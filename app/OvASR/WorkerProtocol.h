@@ -3,10 +3,9 @@
 #include "CommandMessage.h"
 #include "WorkerError.h"
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace orvalo {
@@ -41,14 +40,16 @@ struct WorkerResponse {
 using CommandChannelMessage = std::variant<WorkerRequest, WorkerShutdown>;
 using ResponseChannelMessage = std::variant<WorkerHandshake, WorkerResponse>;
 
-/// The binary form of the messages between the app and orvalo-asr-worker.
-/// Every message is a copy; decoding throws orvalo::Exception on malformed bytes.
+/// The binary form of the messages between the app and orvalo-asr-worker
+/// (big-endian numbers, length-prefixed texts; no Qt, so the worker builds
+/// wherever sherpa-onnx does). Every message is a copy; decoding throws
+/// orvalo::Exception on malformed bytes.
 class WorkerProtocol {
 public:
-    static QByteArray encode(const CommandChannelMessage& message);
-    static QByteArray encode(const ResponseChannelMessage& message);
-    static CommandChannelMessage decodeCommand(const QByteArray& bytes);
-    static ResponseChannelMessage decodeResponse(const QByteArray& bytes);
+    static std::string encode(const CommandChannelMessage& message);
+    static std::string encode(const ResponseChannelMessage& message);
+    static CommandChannelMessage decodeCommand(std::string_view bytes);
+    static ResponseChannelMessage decodeResponse(std::string_view bytes);
 };
 
 } // namespace orvalo

@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace orvalo {
 namespace {
 
@@ -19,6 +22,13 @@ std::string text(const Json& object, const char* key, const std::string& where) 
     if (!value.is_string())
         throw Exception("Configuration entry " + where + key + " must be a text");
     return value.get<std::string>();
+}
+
+bool flag(const Json& object, const char* key, const std::string& where) {
+    const Json& value = member(object, key, where);
+    if (!value.is_boolean())
+        throw Exception("Configuration entry " + where + key + " must be true or false");
+    return value.get<bool>();
 }
 
 // An endpoint we configured, or the hosted service of that name in the region.
@@ -79,6 +89,55 @@ IdentitySettings AppConfiguration::identity() const {
     settings.userPoolEndpoint = endpoint(_document, "user_pool", "cognito-idp", settings.region);
     settings.identityPoolEndpoint = endpoint(_document, "identity_pool", "cognito-identity", settings.region);
     return settings;
+}
+
+PasswordRules AppConfiguration::passwordRules() const {
+    const std::string where = "auth.password_policy.";
+    const Json& policy = member(member(_document, "auth", ""), "password_policy", "auth.");
+    const Json& minLength = member(policy, "min_length", where);
+    if (!minLength.is_number_integer() || minLength.get<int>() < 1)
+        throw Exception("Configuration entry " + where + "min_length must be a positive whole number");
+    return {minLength.get<int>(), flag(policy, "require_lowercase", where), flag(policy, "require_uppercase", where),
+            flag(policy, "require_numbers", where), flag(policy, "require_symbols", where)};
+}
+
+std::string AppConfiguration::upgradeRequestEmail() const {
+    const std::string address = text(_document, "upgrade_request_email", "");
+    if (address.find('@') == std::string::npos)
+        throw Exception("Configuration entry upgrade_request_email is not an e-mail address: " + address);
+    return address;
+}
+
+std::string PasswordRules::description() const {
+    std::vector<std::string> kinds;
+    if (requireLowercase)
+        kinds.push_back("a lower-case letter");
+    if (requireUppercase)
+        kinds.push_back("an upper-case letter");
+    if (requireNumbers)
+        kinds.push_back("a digit");
+    if (requireSymbols)
+        kinds.push_back("a symbol");
+    std::string sentence = "At least " + std::to_string(minLength) + " characters";
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        sentence += (i == 0 ? ", with " : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+    return sentence + ".";
+}
+
+std::optional<std::string> PasswordRules::violation(const std::string& password) const {
+    const QString text = QString::fromStdString(password);
+    const auto any = [&text](auto&& test) { return std::any_of(text.begin(), text.end(), test); };
+    if (text.size() < minLength)
+        return "The password needs at least " + std::to_string(minLength) + " characters.";
+    if (requireLowercase && !any([](QChar c) { return c.isLower(); }))
+        return std::string("The password needs a lower-case letter.");
+    if (requireUppercase && !any([](QChar c) { return c.isUpper(); }))
+        return std::string("The password needs an upper-case letter.");
+    if (requireNumbers && !any([](QChar c) { return c.isDigit(); }))
+        return std::string("The password needs a digit.");
+    if (requireSymbols && !any([](QChar c) { return !c.isLetterOrNumber(); }))
+        return std::string("The password needs a symbol.");
+    return std::nullopt;
 }
 
 } // namespace orvalo

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,21 @@ struct IdentitySettings {
     std::string loginProvider() const;
 };
 
+/// The password rules of the identity service, checked before a password is sent.
+struct PasswordRules {
+    int minLength = 8;
+    bool requireLowercase = true;
+    bool requireUppercase = true;
+    bool requireNumbers = true;
+    bool requireSymbols = true;
+
+    /// One sentence for the user, e.g. "At least 8 characters, with a lower-case
+    /// letter, an upper-case letter, a digit and a symbol."
+    std::string description() const;
+    /// The first rule `password` breaks, as a sentence; nothing when it keeps them all.
+    std::optional<std::string> violation(const std::string& password) const;
+};
+
 /// The service settings: the document built into the app, or the file named by
 /// ORVALO_CONFIG. Its top-level entries and the entries of `custom` are read as one level.
 class AppConfiguration {
@@ -40,6 +56,11 @@ public:
     const Json& document() const { return _document; }
     RestApiSettings restApi() const;
     IdentitySettings identity() const;
+    /// auth.password_policy.
+    PasswordRules passwordRules() const;
+    /// The operator's address for upgrade requests (upgrade_request_email, a
+    /// deployment setting under "custom").
+    std::string upgradeRequestEmail() const;
 
 private:
     explicit AppConfiguration(Json document) : _document(std::move(document)) {}

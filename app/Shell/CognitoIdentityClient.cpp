@@ -83,7 +83,7 @@ QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_validSession
     // Copies: QCoro 0.8 moves from an lvalue given to co_return.
     if (_session && _isFresh(_session->expiresAt))
         co_return Session(*_session);
-    co_return co_await _refresh.await([this] { return _refreshSession(); });
+    co_return co_await _refreshSession();
 }
 
 QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_refreshSession() {
@@ -198,12 +198,26 @@ QCoro::Task<SignOutResult> CognitoIdentityClient::signOut() {
     co_return result;
 }
 
+QCoro::Task<> CognitoIdentityClient::changePassword(std::string oldPassword, std::string newPassword) {
+    const Session session = co_await _validSession();
+    Json request{{"AccessToken", session.accessToken}, {"PreviousPassword", oldPassword}, {"ProposedPassword", newPassword}};
+    co_await _userPool("ChangePassword", std::move(request));
+    log("Password changed");
+}
+
+QCoro::Task<> CognitoIdentityClient::deleteUser() {
+    const Session session = co_await _validSession();
+    Json request{{"AccessToken", session.accessToken}};
+    co_await _userPool("DeleteUser", std::move(request));
+    co_await _forgetSession();
+    log("Account deleted");
+}
+
 QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::credentials() {
     const Session session = co_await _validSession();
     if (_credentials && _isFresh(_credentialsExpireAt))
         co_return SignatureV4Credentials(*_credentials);
-    co_return co_await _credentialsFetch.await(
-        [this, idToken = session.idToken] { return _fetchCredentials(idToken); });
+    co_return co_await _fetchCredentials(session.idToken);
 }
 
 QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::_fetchCredentials(std::string idToken) {

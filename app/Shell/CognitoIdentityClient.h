@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppConfiguration.h"
-#include "Async/SharedTask.h"
 #include "CognitoJsonClient.h"
 #include "IdentityService.h"
 #include "platform/Clock.h"
@@ -31,6 +30,8 @@ public:
     QCoro::Task<> confirmResetPassword(std::string email, std::string newPassword,
                                        std::string code) override;
     QCoro::Task<SignOutResult> signOut() override;
+    QCoro::Task<> changePassword(std::string oldPassword, std::string newPassword) override;
+    QCoro::Task<> deleteUser() override;
     /// Credentials of the signed-in identity, fetched again shortly before they expire.
     QCoro::Task<SignatureV4Credentials> credentials() override;
 
@@ -46,7 +47,6 @@ private:
     QCoro::Task<Json> _identityPool(const char* operation, Json body);
     QCoro::Task<> _startSession(Json authenticationResult, std::string refreshToken);
     /// Valid tokens, refreshed when close to expiry; throws NotAuthorizedException when signed out.
-    /// Callers that arrive while a refresh runs share it.
     QCoro::Task<Session> _validSession();
     /// Forgets the stored sign-in only when the service refuses the refresh token.
     QCoro::Task<Session> _refreshSession();
@@ -62,8 +62,6 @@ private:
     std::string _identityId;
     std::optional<SignatureV4Credentials> _credentials;
     QDateTime _credentialsExpireAt;
-    SharedTask<Session> _refresh;
-    SharedTask<SignatureV4Credentials> _credentialsFetch;
 };
 
 } // namespace orvalo

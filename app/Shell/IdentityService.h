@@ -41,6 +41,11 @@ public:
     virtual QCoro::Task<> confirmResetPassword(std::string email, std::string newPassword,
                                                std::string code) = 0;
     virtual QCoro::Task<SignOutResult> signOut() = 0;
+    /// Changes the signed-in user's password; the session goes on.
+    virtual QCoro::Task<> changePassword(std::string oldPassword, std::string newPassword) = 0;
+    /// Deletes the signed-in user's account and everything the backend keeps
+    /// for it, then forgets the session as a sign-out does.
+    virtual QCoro::Task<> deleteUser() = 0;
 };
 
 } // namespace orvalo

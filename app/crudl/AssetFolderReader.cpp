@@ -3,6 +3,7 @@
 #include "LessonModel/JsonText.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
+#include "Support/file_utils.h"
 
 namespace orvalo {
 
@@ -11,7 +12,7 @@ AssetFolderReader::AssetFolderReader(std::shared_ptr<const AssetBundle> bundle, 
 
 QCoro::Task<std::string> AssetFolderReader::_readOrEmpty(std::string path) const {
     try {
-        co_return co_await _bundle->readText(path);
+        co_return co_await _bundle->readText(path, file_utils::kMaxLessonFileBytes);
     } catch (const std::exception& failure) {
         log("Error loading asset " + path + ": " + describeFailure(failure) + ": " +
             stackTraceOf(failure));

@@ -10,8 +10,9 @@
 namespace orvalo {
 
 /// Reads every asset under a folder prefix as a JSON object. A file that cannot
-/// be read or parsed is logged and left out; files holding `{}` are left out
-/// silently. The order is the catalogue's.
+/// be read (no regular file, more than 16 MB, a read error) or parsed is logged
+/// and left out; files holding `{}` are left out silently. The order is the
+/// catalogue's.
 class AssetFolderReader {
 public:
     AssetFolderReader(std::shared_ptr<const AssetBundle> bundle, std::string folder);

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,10 @@ public:
 
     /// Every asset path. Throws orvalo::Exception when the catalogue cannot be read.
     virtual QCoro::Task<std::vector<std::string>> catalogue() const = 0;
-    /// The asset's bytes (UTF-8 text for text assets). Throws orvalo::Exception.
-    virtual QCoro::Task<std::string> readText(std::string path) const = 0;
+    /// The asset's bytes (UTF-8 text for text assets). Throws orvalo::Exception
+    /// naming the path when the asset is no regular file, holds more than
+    /// `maxBytes`, or cannot be read.
+    virtual QCoro::Task<std::string> readText(std::string path, std::size_t maxBytes) const = 0;
 };
 
 } // namespace orvalo

@@ -1,12 +1,12 @@
 #include "DirectoryAssetBundle.h"
 
 #include "Support/Exception.h"
+#include "Support/file_utils.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -18,7 +18,14 @@ DirectoryAssetBundle::DirectoryAssetBundle(QString root) : _root(std::move(root)
 
 QString DirectoryAssetBundle::installedRoot() {
     const QString configured = qEnvironmentVariable("ORVALO_ASSETS_DIR");
-    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+    if (!configured.isEmpty())
+        return configured;
+    // A build keeps the assets beside the program; an installation under share/orvalo.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString installed = programDir.filePath(QStringLiteral("../../share/orvalo"));
+    return programDir.exists(QStringLiteral("assets")) || !QDir(installed).exists(QStringLiteral("assets"))
+               ? programDir.path()
+               : QDir::cleanPath(installed);
 }
 
 QCoro::Task<std::vector<std::string>> DirectoryAssetBundle::catalogue() const {
@@ -38,18 +45,19 @@ QCoro::Task<std::vector<std::string>> DirectoryAssetBundle::catalogue() const {
     co_return co_await listing;
 }
 
-QCoro::Task<std::string> DirectoryAssetBundle::readText(std::string path) const {
-    const QString filePath = QDir(_root).filePath(QString::fromStdString(path));
-    using Outcome = std::variant<std::string, QString>;
-    auto reading = QtConcurrent::run([filePath]() -> Outcome {
-        QFile file(filePath);
-        if (!file.open(QIODevice::ReadOnly))
-            return file.errorString();
-        return file.readAll().toStdString();
+QCoro::Task<std::string> DirectoryAssetBundle::readText(std::string path, std::size_t maxBytes) const {
+    const std::string filePath = QDir(_root).filePath(QString::fromStdString(path)).toStdString();
+    using Outcome = std::variant<std::string, Exception>;
+    auto reading = QtConcurrent::run([filePath, maxBytes]() -> Outcome {
+        try {
+            return file_utils::readRegularFile(filePath, maxBytes);
+        } catch (const Exception& failure) {
+            return failure;
+        }
     });
     const Outcome outcome = co_await reading;
-    if (const auto* failure = std::get_if<QString>(&outcome))
-        throw Exception("Cannot read asset " + path + ": " + failure->toStdString());
+    if (const auto* failure = std::get_if<Exception>(&outcome))
+        throw Exception("Cannot read asset " + path + ": " + failure->message());
     co_return std::get<std::string>(outcome);
 }
 

@@ -12,11 +12,12 @@ class DirectoryAssetBundle : public AssetBundle {
 public:
     explicit DirectoryAssetBundle(QString root);
 
-    /// ORVALO_ASSETS_DIR when set, otherwise the folder of the running program.
+    /// ORVALO_ASSETS_DIR when set, otherwise the folder of the running program,
+    /// or share/orvalo when the program is installed in lib/orvalo.
     static QString installedRoot();
 
     QCoro::Task<std::vector<std::string>> catalogue() const override;
-    QCoro::Task<std::string> readText(std::string path) const override;
+    QCoro::Task<std::string> readText(std::string path, std::size_t maxBytes) const override;
 
 private:
     QString _root;

@@ -15,6 +15,7 @@ public:
     QCoro::Task<std::optional<std::string>> read(std::string key) override;
     QCoro::Task<> write(std::string key, std::string secret) override;
     QCoro::Task<> remove(std::string key) override;
+    bool keepsForThisRunOnly() const override { return _inMemoryOnly; }
 
 private:
     void _fallBackToMemory(const QString& reason);

@@ -37,6 +37,14 @@ TEST(JsonText, NamesWhatIsWrong) {
     EXPECT_EQ(failureOf("{\"a\": \"\xff\xfe\"}").rfind("Invalid JSON: ", 0), 0u); // invalid UTF-8
 }
 
+TEST(JsonText, RefusesAnythingButWhitespaceAfterTheDocument) {
+    EXPECT_EQ(failureOf("{\"a\":1} \r\n\t"), "parsed");
+    EXPECT_EQ(failureOf("{\"a\":1} x").rfind("Invalid JSON: ", 0), 0u);
+    EXPECT_EQ(failureOf("{\"a\":1}{}").rfind("Invalid JSON: ", 0), 0u);
+    EXPECT_EQ(failureOf(std::string("{\"a\":1}\0junk", 12)), "Invalid JSON: a NUL byte at offset 7");
+    EXPECT_EQ(failureOf(std::string("{\"a\":\"b\0\"}", 10)), "Invalid JSON: a NUL byte at offset 7");
+}
+
 TEST(Exception, RendersForDialogsAndCarriesAStackTrace) {
     const Exception failure("Can't upload files.");
     EXPECT_EQ(failure.toString(), "Exception: Can't upload files.");

@@ -62,27 +62,29 @@ TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
     const std::vector<Case> cases = {
         {{"de", "en", "Small talk"},
          {"Arguments: [de, en, Small talk]", "Validating Small talk...", "       Answer didn't match: .",
-          "Validating ?...", "Validating !...", "67 % correct (2 correct, 1 failed, 3 total)",
+          "Validating ?...", "       Answer didn't match: .", "Validating !...",
+          "       Answer didn't match: .", "0 % correct (0 correct, 3 failed, 3 total)",
           "Saving report to Validation_report_en_Small talk.csv..."},
-         {{"Validation_report_en_Small talk.csv", "\"Total: 3\";\"Failed: 1\";\"Correct: 2\";\"Correct: 66.67%\"\n"
+         {{"Validation_report_en_Small talk.csv", "\"Total: 3\";\"Failed: 3\";\"Correct: 0\";\"Correct: 0.00%\"\n"
                                                   "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
                                                   "\"Small talk\";\"\";\"false\"\n"
-                                                  "\"?\";\"\";\"true\"\n"
-                                                  "\"!\";\"\";\"true\"\n"}}},
+                                                  "\"?\";\"\";\"false\"\n"
+                                                  "\"!\";\"\";\"false\"\n"}}},
         {{"pl", "en", "all", "ignored"},
          {"Arguments: [pl, en, all, ignored]", "Validating Colours...", "       Answer didn't match: .",
-          "Validating ¡!...", "Validating It's blue...", "       Answer didn't match: .",
+          "Validating ¡!...", "       Answer didn't match: .", "Validating It's blue...",
+          "       Answer didn't match: .",
           "Validating He said \"hi\"; bye...", "       Answer didn't match: .",
-          "25 % correct (1 correct, 3 failed, 4 total)", "Validating Either/or...", "       Answer didn't match: .",
+          "0 % correct (0 correct, 4 failed, 4 total)", "Validating Either/or...", "       Answer didn't match: .",
           "Validating Tea...", "       Answer didn't match: .", "Validating Coffee...", "       Answer didn't match: .",
-          "Validating Neither...", "       Answer didn't match: .", "13 % correct (1 correct, 7 failed, 8 total)",
+          "Validating Neither...", "       Answer didn't match: .", "0 % correct (0 correct, 8 failed, 8 total)",
           "Saving report to Validation_report_en_all.csv..."},
-         {{"Validation_report_en_all.csv", "\"Total: 8\";\"Failed: 7\";\"Correct: 1\";\"Correct: 12.50%\"\n"
+         {{"Validation_report_en_all.csv", "\"Total: 8\";\"Failed: 8\";\"Correct: 0\";\"Correct: 0.00%\"\n"
                                            "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
                                            "\"Colours\";\"\";\"false\"\n"
-                                           "\"¡!\";\"\";\"true\"\n"
+                                           "\"¡!\";\"\";\"false\"\n"
                                            "\"It's blue\";\"\";\"false\"\n"
-                                           "\"He said \"hi\"; bye\";\"\";\"false\"\n"
+                                           "\"He said \"\"hi\"\"; bye\";\"\";\"false\"\n"
                                            "\"Either/or\";\"\";\"false\"\n"
                                            "\"Tea\";\"\";\"false\"\n"
                                            "\"Coffee\";\"\";\"false\"\n"
@@ -116,7 +118,6 @@ TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
         {{"de", "en", "Nothing"}, test::tinyModelDir(), 1, "No lesson titled \"Nothing\" for learning en and known de"},
         {{"en", "xx", "all"}, test::tinyModelDir(), 1, "Unsupported language code: xx"},
         {{"EN", "en", "all"}, test::tinyModelDir(), 1, "Unsupported language code: EN"},
-        {{"pl", "en", "Either/or"}, test::tinyModelDir(), 1, "Cannot write the report Validation_report_en_Either/or.csv"},
         {{"de", "en", "Small talk"}, withoutModel.path(), 1, "Model file not found"},
         {{"de", "en", "Small talk"}, withoutEnglish.path(), 1, "Invalid language: en"},
         {{"en", "de"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
@@ -134,4 +135,22 @@ TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
             EXPECT_EQ(outcome.lines.front(), "Arguments: [" + c.arguments.join(", ").toStdString() + "]") << name;
         }
     }
+}
+
+TEST(ValidatorCli, AReportThatCannotBeWrittenFailsTheRunBeforeItStarts) {
+    const Outcome outcome = runProgram({"pl", "en", "Either/or"});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors,
+              "Validation failed: Cannot write the report Validation_report_en_Either/or.csv: No such file or directory\n");
+    EXPECT_EQ(outcome.lines, Lines{"Arguments: [pl, en, Either/or]"});
+    EXPECT_EQ(outcome.files, Files{});
+}
+
+TEST(ValidatorCli, HelpAndVersionExitWithZero) {
+    const Outcome help = runProgram({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.lines, testing::Contains("Usage: orvalo_team KNOWN LEARNING TITLE|all"));
+    const Outcome version = runProgram({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.lines, Lines{"orvalo_team " ORVALO_VERSION});
 }

@@ -1,13 +1,8 @@
 #include "MouthAndEars/MouthAndEarsConfigDialog.h"
 #include "Support/Exception.h"
+#include "support/QuickScreen.h"
 #include "support/RunTask.h"
 #include "support/TestVoices.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,44 +12,7 @@ using orvalo::test::runTask;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
-    if (root->objectName() == objectName)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-/// A screen in a shown window, made by a QML engine as the app's screens are.
-struct Screen {
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> place;
-
-    Screen() {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\n"
-                          "Item { width: 640; height: 480\n"
-                          "  MouseArea { objectName: 'screenArea'; anchors.fill: parent\n"
-                          "    property int clicks: 0; onClicked: clicks++ } }",
-                          QUrl());
-        place.reset(qobject_cast<QQuickItem*>(component.create()));
-        place->setParentItem(window.contentItem());
-        window.resize(640, 480);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
-    QQuickItem* item(const char* objectName) { return findItem(window.contentItem(), objectName); }
-
-    void click(QQuickItem* target) {
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
-    }
-};
+using Screen = orvalo::test::QuickScreen;
 
 struct Shown {
     bool done = false;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -203,7 +202,8 @@ TEST(MouthAndEars, SpeakingStopsListeningFirstAndCompletesOnTheSynthesiserEvent)
     EXPECT_EQ(controller.synthesizer->calls.back(), "speak How are you?");
     EXPECT_FALSE(completed);
     controller.synthesizer->completion();
-    EXPECT_EQ(completed, std::optional<std::optional<std::string>>(std::nullopt));
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(*completed, std::nullopt);
     EXPECT_EQ(controller.states,
               (std::vector<MouthAndEarsState>{MouthAndEarsState::Stopped, MouthAndEarsState::Listening,
                                               MouthAndEarsState::Stopped, MouthAndEarsState::Speaking,
@@ -236,7 +236,7 @@ TEST(MouthAndEars, ARefusedTextEndsInStoppedAndTellsTheCompletion) {
     EXPECT_EQ(controller.mouth->state, MouthAndEarsState::Stopped);
     EXPECT_NE(logged.find("Speaking failed: 'Hello': Exception: The speech synthesiser does not work"),
               std::string::npos);
-    controller.synthesizer->completion(); // a late completion of the refused text changes nothing
+    EXPECT_FALSE(controller.synthesizer->completion); // no late completion can end a later text
     EXPECT_EQ(completions.size(), 1u);
 
     controller.synthesizer->speakFailure.clear(); // the next text is said as usual
@@ -327,7 +327,7 @@ TEST(MouthAndEars, DroppedWhileListeningTheRecorderReachesNothing) {
     Controller controller;
     runTask(controller.mouth->initialize());
     controller.asr->delay = 50ms;
-    controller.asr->answers = {std::string("late")};
+    controller.asr->answers = {std::string(""), std::string("never heard")};
     controller.listen();
     controller.recorder->listener.onChunk(QByteArray(3200, '\x10')); // a recognition starts
     const std::weak_ptr<MouthAndEars> weak = controller.mouth;

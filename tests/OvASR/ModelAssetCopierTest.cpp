@@ -27,7 +27,7 @@ public:
     mutable int reads = 0;
 
     QCoro::Task<std::vector<std::string>> catalogue() const override { co_return std::vector<std::string>{kAsset}; }
-    QCoro::Task<std::string> readText(std::string path) const override {
+    QCoro::Task<std::string> readText(std::string path, std::size_t) const override {
         ++reads;
         QFile file(QDir(_root).filePath(QString::fromStdString(path)));
         if (!file.open(QIODevice::ReadOnly))

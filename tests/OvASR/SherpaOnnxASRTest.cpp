@@ -3,6 +3,7 @@
 #include "Support/Exception.h"
 
 #include "ModelFixture.h"
+#include "RecordedTexts.h"
 #include "TestAudio.h"
 #include "support/RunTask.h"
 
@@ -38,9 +39,17 @@ TEST(SherpaOnnxASR, DecodesAudioDeterministicallyWithTheTestModel) {
     EXPECT_EQ(recognize(*loadedEngine(), test::vowelA()), a) << "another engine, the same text";
 }
 
+TEST(SherpaOnnxASR, DecodesTheTestSoundsToTheTextsTheWindowsBuildGivesToo) {
+    const auto expected = test::recordedTexts(ORVALO_SOURCE_DIR "/tests/fixtures/tiny-whisper-texts.txt");
+    ASSERT_EQ(expected.size(), 2u);
+    auto engine = loadedEngine();
+    EXPECT_EQ(recognize(*engine, test::vowelA()), expected.at("vowelA"));
+    EXPECT_EQ(recognize(*engine, test::vowelI()), expected.at("vowelI"));
+}
+
 TEST(SherpaOnnxASR, DecodesInputShorterThanOneFeatureFrame) {
     auto engine = loadedEngine();
-    for (const std::size_t count : {std::size_t(0), std::size_t(16), std::size_t(79), SherpaOnnxASR::kMinimumSamples})
+    for (const std::size_t count : {std::size_t(0), std::size_t(16), std::size_t(79), SherpaOnnxRecognizer::kMinimumSamples})
         EXPECT_NO_THROW(recognize(*engine, std::vector<float>(count, 0.0f))) << count << " samples";
 }
 
@@ -89,7 +98,7 @@ TEST(SherpaOnnxASR, LogsOnlyRecognitionsSlowerThanTwoSeconds) {
         bool logged;
     };
     for (const Case& c : {Case{0, false}, Case{2000, false}, Case{2001, true}, Case{15000, true}}) {
-        const auto line = SherpaOnnxASR::slowRecognitionLine(c.elapsedMs, 96000, " hello");
+        const auto line = SherpaOnnxRecognizer::slowRecognitionLine(c.elapsedMs, 96000, " hello");
         EXPECT_EQ(line.has_value(), c.logged) << c.elapsedMs;
         if (line) {
             EXPECT_EQ(*line, "SherpaOnnxASR: Recognition time " + std::to_string(c.elapsedMs) +

@@ -59,15 +59,24 @@ TEST(WorkerProtocol, ResponsesCarryEachKindOfResult) {
         WorkerProtocol::decodeCommand(WorkerProtocol::encode(CommandChannelMessage(WorkerShutdown{})))));
 }
 
+std::string hex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes)
+        text += {kDigits[byte >> 4], kDigits[byte & 0xF]};
+    return text;
+}
+
 TEST(WorkerProtocol, DamagedMessagesAreRefused) {
-    const QByteArray request = WorkerProtocol::encode(
+    const std::string request = WorkerProtocol::encode(
         CommandChannelMessage(WorkerRequest{1, {IsolateCommand::recognize, OvRecognizeInput{{1.f, 2.f, 3.f}, 16000}}}));
-    const QByteArray response = WorkerProtocol::encode(ResponseChannelMessage(WorkerResponse{1, std::string("text")}));
-    const std::vector<QByteArray> badRequests = {QByteArray(), QByteArray(1, '\x7f'), request.left(request.size() - 1),
-                                                 request + QByteArray(1, '\0')};
+    const std::string response = WorkerProtocol::encode(ResponseChannelMessage(WorkerResponse{1, std::string("text")}));
+    const std::vector<std::string> badRequests = {std::string(), std::string(1, '\x7f'),
+                                                  request.substr(0, request.size() - 1), request + std::string(1, '\0')};
     for (const auto& bytes : badRequests)
-        EXPECT_THROW(WorkerProtocol::decodeCommand(bytes), Exception) << bytes.toHex().toStdString();
-    const std::vector<QByteArray> badResponses = {QByteArray(), QByteArray(1, '\x7f'), response.left(response.size() - 2)};
+        EXPECT_THROW(WorkerProtocol::decodeCommand(bytes), Exception) << hex(bytes);
+    const std::vector<std::string> badResponses = {std::string(), std::string(1, '\x7f'),
+                                                   response.substr(0, response.size() - 2)};
     for (const auto& bytes : badResponses)
-        EXPECT_THROW(WorkerProtocol::decodeResponse(bytes), Exception) << bytes.toHex().toStdString();
+        EXPECT_THROW(WorkerProtocol::decodeResponse(bytes), Exception) << hex(bytes);
 }

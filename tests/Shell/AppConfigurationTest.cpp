@@ -74,3 +74,36 @@ TEST(AppConfiguration, NamesWhatIsMissingOrMalformed) {
     for (const auto& [text, message] : cases)
         EXPECT_EQ(failureOf(text).rfind(message, 0), 0u) << failureOf(text);
 }
+
+TEST(AppConfiguration, PasswordRulesAndUpgradeAddressOfBothDocuments) {
+    const auto builtIn = AppConfiguration::fromText(AppConfiguration::builtInText());
+    EXPECT_EQ(builtIn.passwordRules().description(),
+              "At least 8 characters, with a lower-case letter, an upper-case letter, a digit and a symbol.");
+    EXPECT_NE(builtIn.upgradeRequestEmail().find('@'), std::string::npos);
+
+    QFile local(QString(ORVALO_SOURCE_DIR) + "/config/local-server.json");
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    const auto localServer = AppConfiguration::fromText(local.readAll().toStdString());
+    EXPECT_EQ(localServer.upgradeRequestEmail(), "upgrade@localhost.localdomain");
+    EXPECT_EQ(localServer.passwordRules().minLength, 8);
+}
+
+TEST(PasswordRules, NameTheFirstRuleBroken) {
+    const PasswordRules rules;
+    const std::pair<std::string, std::string> cases[] = {
+        {"Sh0rt!", "The password needs at least 8 characters."},
+        {"NOLOWER1!", "The password needs a lower-case letter."},
+        {"noupper1!", "The password needs an upper-case letter."},
+        {"NoDigits!", "The password needs a digit."},
+        {"NoSymbol1", "The password needs a symbol."},
+        {"Zażółć1!", ""},
+        {"Good pass1", ""},
+    };
+    for (const auto& [password, problem] : cases)
+        EXPECT_EQ(rules.violation(password).value_or(""), problem) << password;
+    const PasswordRules lenient{4, false, false, false, false};
+    EXPECT_EQ(lenient.description(), "At least 4 characters.");
+    EXPECT_FALSE(lenient.violation("abcd"));
+    EXPECT_EQ((PasswordRules{10, false, true, false, true}.description()),
+              "At least 10 characters, with an upper-case letter and a symbol.");
+}

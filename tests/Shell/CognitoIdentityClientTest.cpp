@@ -35,6 +35,8 @@ public:
     bool signOutFails = false;
     /// The error type every token refresh answers with; none when empty.
     std::string refreshError;
+    std::string password = kPassword;
+    bool deleted = false;
 
 private:
     static TestHttpServer::Reply error(const std::string& type, const std::string& message) {
@@ -67,7 +69,7 @@ private:
         if (operation == "InitiateAuth" && body["AuthFlow"] == "USER_PASSWORD_AUTH") {
             if (body["AuthParameters"]["USERNAME"] == "new@example.com")
                 return error("UserNotConfirmedException", "User is not confirmed.");
-            if (body["AuthParameters"]["USERNAME"] != kEmail || body["AuthParameters"]["PASSWORD"] != kPassword)
+            if (body["AuthParameters"]["USERNAME"] != kEmail || body["AuthParameters"]["PASSWORD"] != password || deleted)
                 return error("NotAuthorizedException", "Incorrect username or password.");
             return ok(_tokens(true));
         }
@@ -94,6 +96,18 @@ private:
         if (operation == "ConfirmSignUp")
             return body["ConfirmationCode"] == "123456" ? ok(Json::object())
                                                         : error("CodeMismatchException", "Invalid verification code provided.");
+        if ((operation == "ChangePassword" || operation == "DeleteUser") && body["AccessToken"] != currentAccess)
+            return error("NotAuthorizedException", "Invalid Access Token");
+        if (operation == "ChangePassword") {
+            if (body["PreviousPassword"] != password)
+                return error("NotAuthorizedException", "Incorrect username or password.");
+            password = body["ProposedPassword"];
+            return ok(Json::object());
+        }
+        if (operation == "DeleteUser") {
+            deleted = true;
+            return ok(Json::object());
+        }
         if (operation == "GlobalSignOut")
             return signOutFails ? error("InternalErrorException", "Try again later.") : ok(Json::object());
         if (operation == "GetId" || operation == "GetCredentialsForIdentity") {
@@ -242,30 +256,6 @@ TEST(CognitoIdentityClient, OnlyARefusedRefreshTokenForgetsTheStoredSignIn) {
     }
 }
 
-TEST(CognitoIdentityClient, ConcurrentCallersShareOneRefresh) {
-    Identity identity;
-    identity.secrets->secrets["refreshToken"] = "refresh-token";
-    auto client = identity.client();
-    const auto threeAtOnce = [](CognitoIdentityClient& shared) -> QCoro::Task<std::vector<std::string>> {
-        auto first = shared.credentials();
-        auto second = shared.credentials();
-        auto third = shared.credentials();
-        std::vector<std::string> keys;
-        for (auto* task : {&first, &second, &third})
-            keys.push_back((co_await *task).accessKeyId);
-        co_return keys;
-    };
-    EXPECT_EQ(runTask(threeAtOnce(*client)), std::vector<std::string>(3, "ASIAid-1"));
-    EXPECT_EQ(identity.services.operations,
-              (std::vector<std::string>{"InitiateAuth", "GetId", "GetCredentialsForIdentity"}));
-
-    identity.clock.time = identity.clock.time.addSecs(56 * 60); // within five minutes of expiry
-    identity.services.operations.clear();
-    EXPECT_EQ(runTask(threeAtOnce(*client)), std::vector<std::string>(3, "ASIAid-2"));
-    EXPECT_EQ(identity.services.operations,
-              (std::vector<std::string>{"InitiateAuth", "GetCredentialsForIdentity"}));
-}
-
 TEST(CognitoIdentityClient, SignOutForgetsTheSessionEvenWhenTheServiceFails) {
     for (const bool serviceFails : {false, true}) {
         Identity identity;
@@ -299,4 +289,30 @@ TEST(CognitoIdentityClient, UnreachableServiceIsAConnectionFailure) {
     IdentitySettings settings{"eu-west-1", "p", "orvalodesktop", "i", QUrl("http://127.0.0.1:1/"), QUrl("http://127.0.0.1:1/")};
     CognitoIdentityClient client(settings, identity.network, identity.secrets, identity.clock);
     EXPECT_THROW(runTask(client.signIn(kEmail, kPassword)), RestNoConnectionException);
+}
+
+TEST(CognitoIdentityClient, ChangesThePasswordOfTheSignedInUser) {
+    Identity identity;
+    auto client = identity.client();
+    runTask(client->signIn(kEmail, kPassword));
+    EXPECT_EQ(identityFailure([&] { runTask(client->changePassword("Wrong#123", "Other#456")); }),
+              "NotAuthorizedException: Incorrect username or password.");
+    runTask(client->changePassword(kPassword, "Other#456"));
+    EXPECT_EQ(identity.services.password, "Other#456");
+    EXPECT_TRUE(runTask(client->isSignedIn())) << "the session goes on";
+
+    auto signedOut = identity.client();
+    identity.secrets->secrets.clear();
+    EXPECT_EQ(identityFailure([&] { runTask(signedOut->changePassword(kPassword, "Other#456")); }),
+              "NotAuthorizedException: Not signed in.");
+}
+
+TEST(CognitoIdentityClient, DeletingTheAccountForgetsTheSession) {
+    Identity identity;
+    auto client = identity.client();
+    runTask(client->signIn(kEmail, kPassword));
+    runTask(client->deleteUser());
+    EXPECT_TRUE(identity.services.deleted);
+    EXPECT_TRUE(identity.secrets->secrets.empty());
+    EXPECT_FALSE(runTask(client->isSignedIn()));
 }

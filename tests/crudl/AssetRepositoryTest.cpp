@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 
 using namespace orvalo;
@@ -39,7 +41,7 @@ public:
         co_return paths;
     }
 
-    QCoro::Task<std::string> readText(std::string path) const override {
+    QCoro::Task<std::string> readText(std::string path, std::size_t) const override {
         for (const auto& [known, text] : files) {
             if (known == path && text)
                 co_return *text;
@@ -124,9 +126,61 @@ TEST(DirectoryAssetBundle, ListsInstalledAssetsInSortedPathOrder) {
     EXPECT_EQ(orvalo::test::runTask(bundle.catalogue()),
               (std::vector<std::string>{"assets/images/p.png", "assets/lessons/A.json",
                                         "assets/lessons/a/z.json", "assets/lessons/b.json"}));
-    EXPECT_EQ(orvalo::test::runTask(bundle.readText("assets/lessons/a/z.json")), "assets/lessons/a/z.json");
-    EXPECT_THROW(orvalo::test::runTask(bundle.readText("assets/lessons/none.json")), Exception);
+    EXPECT_EQ(orvalo::test::runTask(bundle.readText("assets/lessons/a/z.json", 100)), "assets/lessons/a/z.json");
+    EXPECT_THROW(orvalo::test::runTask(bundle.readText("assets/lessons/none.json", 100)), Exception);
 
     const DirectoryAssetBundle missing(root.filePath("nowhere"));
     EXPECT_THROW(orvalo::test::runTask(missing.catalogue()), Exception);
+}
+
+TEST(DirectoryAssetBundle, ReadsOnlyRegularFilesUpToTheLimitNamingTheAsset) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("assets/lessons/folder.json");
+    ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath("assets/lessons/pipe.json")).constData(), 0600), 0);
+    QFile large(root.filePath("assets/lessons/large.json"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(101));
+    large.close();
+    const DirectoryAssetBundle bundle(root.path());
+
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"assets/lessons/folder.json", "not a regular file (a folder)"},
+        {"assets/lessons/pipe.json", "not a regular file (a named pipe)"},
+        {"assets/lessons/large.json", "too large: 101 bytes, the limit is 100 bytes"},
+        {"assets/lessons/none.json", "cannot open: No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        try {
+            orvalo::test::runTask(bundle.readText(path, 100));
+            ADD_FAILURE() << path << " was read";
+        } catch (const Exception& failure) {
+            EXPECT_EQ(failure.message(), "Cannot read asset " + path + ": " + reason);
+        }
+    }
+}
+
+TEST(DirectoryAssetBundle, TheLessonLoaderSkipsAnOversizedLessonWithALogLine) {
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("assets/lessons");
+    QFile lesson(root.filePath("assets/lessons/a.json"));
+    ASSERT_TRUE(lesson.open(QIODevice::WriteOnly));
+    lesson.write(QByteArray::fromStdString(lessonText("Small")));
+    lesson.close();
+    // Sparse: no room on disk, yet far beyond what a lesson may hold.
+    QFile huge(root.filePath("assets/lessons/huge.json"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64{4} << 30));
+    huge.close();
+
+    const auto loaded = loadLessons(std::make_shared<DirectoryAssetBundle>(root.path()));
+    EXPECT_EQ(loaded.titles, std::vector<std::string>{"Small"});
+    // A failed read decodes as the empty text, which has a line of its own.
+    ASSERT_EQ(loaded.logLines.size(), 2u);
+    EXPECT_EQ(loaded.logLines[0].rfind("Error loading asset assets/lessons/huge.json: Exception: Cannot read asset "
+                                       "assets/lessons/huge.json: too large: 4294967296 bytes, the limit is "
+                                       "16777216 bytes",
+                                       0),
+              0u)
+        << loaded.logLines[0];
+    EXPECT_EQ(loaded.logLines[1].rfind("Error decoding JSON: ", 0), 0u);
 }

@@ -26,7 +26,7 @@ public:
     QCoro::Task<std::vector<std::string>> catalogue() const override {
         co_return std::vector<std::string>{"assets/lessons/en-pl/shipped.json"};
     }
-    QCoro::Task<std::string> readText(std::string) const override {
+    QCoro::Task<std::string> readText(std::string, std::size_t) const override {
         co_return std::string(R"({"title":"Shipped","description":"d","learningLang":"en","knownLang":"pl","questions":[]})");
     }
 };

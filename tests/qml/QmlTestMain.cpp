@@ -1,21 +1,29 @@
+#include "ShellProbe.h"
 #include "SpeechActionsProbe.h"
+#include "StudentScreenProbe.h"
 #include "TeacherProbe.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QtQuickTest>
 
 namespace orvalo::test {
 
-/// Gives every test file the Orvalo module, a `probe` for the dialog's actions
-/// and a `teacher` probe for the teacher-mode screens.
+/// Gives every test file the Orvalo module, a `probe` for the speech dialog's
+/// actions and a `shellProbe` for the shell's screens.
 class QmlTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
+    // The views are tested in the style the app shows them in.
+    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("probe"), new SpeechActionsProbe(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("shellProbe"), new ShellProbe(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("student"), new StudentScreenProbe(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("teacher"), new TeacherProbe(engine));
     }
 };

@@ -180,3 +180,23 @@ TEST_P(Api, SqlMetacharactersAreKeptAsText) {
     EXPECT_EQ(listed["items"][0]["title"], sneaky);
     EXPECT_EQ(harness().signedCall(user, {"GET", "/progress/list"}).json()["items"][0]["lessonId"], sneaky);
 }
+
+TEST_P(Api, DeletingAnAccountRemovesWhatItOwnsAndNothingElse) {
+    const TestUser leaving = harness().signedInUser("lea@example.com");
+    const TestUser staying = harness().signedInUser("sam@example.com");
+    for (const TestUser* user : {&leaving, &staying}) {
+        const Json lesson = harness().signedCall(*user, {"POST", "/lesson", lessonJson("Mine").dump()}).json();
+        ASSERT_EQ(harness().signedCall(*user, {"POST", "/progress/save", progressJson(lesson["id"], 900).dump()}).status,
+                  200);
+    }
+    ASSERT_EQ(harness().identity(ServerHarness::userPool("DeleteUser"), Json{{"AccessToken", leaving.accessToken}}).status,
+              200);
+
+    EXPECT_EQ(harness().signedCall(staying, {"GET", "/lesson"}).json()["items"].size(), 1u);
+    EXPECT_EQ(harness().signedCall(staying, {"GET", "/progress/list"}).json()["items"].size(), 1u);
+    // The address is free again, for a new account that starts empty.
+    const TestUser returning = harness().signedInUser("lea@example.com");
+    EXPECT_NE(returning.identityId, leaving.identityId);
+    EXPECT_TRUE(harness().signedCall(returning, {"GET", "/lesson"}).json()["items"].empty());
+    EXPECT_TRUE(harness().signedCall(returning, {"GET", "/progress/list"}).json()["items"].empty());
+}

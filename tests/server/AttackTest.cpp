@@ -91,3 +91,69 @@ TEST_P(Attack, SignaturesMadeWithWellKnownKeysAreRefused) {
     impostor.credentials = {"AKIDEXAMPLE", "wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY", "token"};
     EXPECT_EQ(harness().signedCall(impostor, {"GET", "/lesson"}).status, 403);
 }
+
+TEST_P(Attack, TextsHoldingUPlus0000AreRefusedAndReachNoOtherRow) {
+    const TestUser user = harness().signedInUser("nul@example.com");
+    const Json lesson{{"title", "Kept"},
+                      {"description", "d"},
+                      {"learningLang", "es"},
+                      {"knownLang", "en"},
+                      {"questions", Json::array()}};
+    const HttpResult created = harness().signedCall(user, {"POST", "/lesson", lesson.dump()});
+    ASSERT_EQ(created.status, 200) << created.body;
+    const std::string id = created.json()["id"];
+    Json renamed = created.json();
+    renamed["title"] = "Overwritten";
+    renamed["id"] = id + std::string("\0junk", 5);
+    Json titled = lesson;
+    titled["title"] = std::string("Ti\0tle", 6);
+
+    const std::vector<ServerHarness::Call> calls{
+        {"PUT", "/lesson", renamed.dump()},
+        {"POST", "/lesson", titled.dump()},
+        {"DELETE", "/lesson", "", "id=" + id + "%00junk"},
+        {"POST", "/progress/save",
+         Json{{"lessonId", std::string("k\0a", 3)}, {"questions", Json::object()}}.dump()},
+        {"POST", "/progress/save",
+         Json{{"lessonId", std::string("k\0b", 3)}, {"questions", Json::object()}}.dump()},
+        {"POST", "/progress/save",
+         Json{{"lessonId", "k"}, {"questions", Json{{std::string("q\0", 2), Json::object()}}}}
+             .dump()},
+    };
+    for (const auto& call : calls) {
+        const HttpResult result = harness().signedCall(user, call);
+        EXPECT_EQ(result.status, 400)
+            << call.method << " " << call.query << call.body << ": " << result.body;
+        EXPECT_NE(result.body.find("U+0000"), std::string::npos) << result.body;
+    }
+    const Json listed = harness().signedCall(user, {"GET", "/lesson"}).json()["items"];
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0]["title"], "Kept");
+    EXPECT_EQ(listed[0]["version"], 1);
+    EXPECT_TRUE(harness().signedCall(user, {"GET", "/progress/list"}).json()["items"].empty());
+}
+
+TEST_P(Attack, ADocumentFollowedByANulByteAndGarbageIsRefused) {
+    const TestUser user = harness().signedInUser("trail@example.com");
+    const std::string garbage("\0{\"lessonId\":\"other\"}", 21);
+    const std::string lesson =
+        R"({"title":"T","description":"d","learningLang":"es","knownLang":"en","questions":[]})";
+    for (const auto& call : std::vector<ServerHarness::Call>{
+             {"POST", "/lesson", lesson + garbage},
+             {"POST", "/progress/save", R"({"lessonId":"l","questions":{}})" + garbage}}) {
+        const HttpResult result = harness().signedCall(user, call);
+        EXPECT_EQ(result.status, 400) << call.path << ": " << result.body;
+    }
+    EXPECT_TRUE(harness().signedCall(user, {"GET", "/lesson"}).json()["items"].empty());
+    const HttpResult signUp =
+        harness().http().send("POST", "/",
+                              {{"Content-Type", "application/x-amz-json-1.1"},
+                               {"X-Amz-Target", ServerHarness::userPool("SignUp")}},
+                              Json{{"ClientId", "orvalodesktop"},
+                                   {"Username", "tail@example.com"},
+                                   {"Password", ServerHarness::kPassword}}
+                                      .dump() +
+                                  garbage);
+    EXPECT_EQ(signUp.status, 400) << signUp.body;
+    EXPECT_EQ(signUp.json()["__type"], "SerializationException");
+}

@@ -199,7 +199,7 @@ TEST_P(MailedIdentity, ConfirmsSignUpAndResetsThePasswordWithMailedCodes) {
     expectRefusal(harness().identity(ServerHarness::userPool("InitiateAuth"), passwordAuth(email, ServerHarness::kPassword)),
                   "UserNotConfirmedException", "before confirmation");
 
-    const std::string code = _mailer->codeFor(email);
+    const std::string code = _mailer->nextCodeFor(email);
     ASSERT_EQ(code.size(), 6u);
     const std::string wrong = code == "000000" ? "111111" : "000000";
     expectRefusal(harness().identity(ServerHarness::userPool("ConfirmSignUp"),
@@ -219,7 +219,7 @@ TEST_P(MailedIdentity, ConfirmsSignUpAndResetsThePasswordWithMailedCodes) {
                                                 Json{{"ClientId", kClient}, {"Username", email}});
     EXPECT_EQ(unknown.status, 200);
     EXPECT_EQ(unknown.body, known.body);
-    const std::string resetCode = _mailer->codeFor(email);
+    const std::string resetCode = _mailer->nextCodeFor(email);
     ASSERT_NE(resetCode, code);
     ASSERT_EQ(harness()
                   .identity(ServerHarness::userPool("ConfirmForgotPassword"),
@@ -242,4 +242,52 @@ TEST_P(UnmailedIdentity, SignUpSaysThatEmailIsNotConfigured) {
         Json{{"ClientId", kClient}, {"Username", "ha@example.com"}, {"Password", ServerHarness::kPassword}});
     expectRefusal(signUp, "CodeDeliveryFailureException", "sign-up");
     EXPECT_NE(signUp.json()["message"].get<std::string>().find("E-mail is not configured"), std::string::npos);
+}
+
+TEST_P(Identity, ChangePasswordNeedsThePreviousOneAndAStrongNewOne) {
+    const TestUser user = harness().signedInUser("ja@example.com");
+    const auto change = [&](const std::string& previous, const std::string& proposed) {
+        return harness().identity(ServerHarness::userPool("ChangePassword"),
+                                  Json{{"AccessToken", user.accessToken},
+                                       {"PreviousPassword", previous},
+                                       {"ProposedPassword", proposed}});
+    };
+    expectRefusal(change("Wr0ng-horse", "N3w-password"), "NotAuthorizedException", "wrong previous password");
+    expectRefusal(change(ServerHarness::kPassword, "weak"), "InvalidPasswordException", "weak new password");
+    expectRefusal(change(ServerHarness::kPassword, std::string(10000, 'A') + "a1-"), "InvalidParameterException",
+                  "a 10,000-character password");
+    expectRefusal(harness().identity(ServerHarness::userPool("ChangePassword"),
+                                     Json{{"AccessToken", "forged"},
+                                          {"PreviousPassword", ServerHarness::kPassword},
+                                          {"ProposedPassword", "N3w-password"}}),
+                  "NotAuthorizedException", "forged access token");
+
+    ASSERT_EQ(change(ServerHarness::kPassword, "N3w-password").status, 200);
+    expectRefusal(harness().identity(ServerHarness::userPool("InitiateAuth"),
+                                     passwordAuth("ja@example.com", ServerHarness::kPassword)),
+                  "NotAuthorizedException", "old password");
+    EXPECT_EQ(harness().identity(ServerHarness::userPool("InitiateAuth"), passwordAuth("ja@example.com", "N3w-password"))
+                  .status,
+              200);
+    // The session that changed it goes on.
+    EXPECT_EQ(harness().signedCall(user, {"GET", "/lesson"}).status, 200);
+}
+
+TEST_P(Identity, ADeletedAccountIsRefusedAtOnce) {
+    const TestUser user = harness().signedInUser("ka@example.com");
+    expectRefusal(harness().identity(ServerHarness::userPool("DeleteUser"), Json{{"AccessToken", "forged"}}),
+                  "NotAuthorizedException", "forged access token");
+    ASSERT_EQ(harness().identity(ServerHarness::userPool("DeleteUser"), Json{{"AccessToken", user.accessToken}}).status,
+              200);
+    expectRefusal(harness().identity(ServerHarness::userPool("GetUser"), Json{{"AccessToken", user.accessToken}}),
+                  "NotAuthorizedException", "access token");
+    expectRefusal(harness().identity(ServerHarness::userPool("InitiateAuth"),
+                                     Json{{"ClientId", kClient},
+                                          {"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                                          {"AuthParameters", Json{{"REFRESH_TOKEN", user.refreshToken}}}}),
+                  "NotAuthorizedException", "refresh token");
+    expectRefusal(harness().identity(ServerHarness::userPool("InitiateAuth"),
+                                     passwordAuth("ka@example.com", ServerHarness::kPassword)),
+                  "NotAuthorizedException", "password");
+    EXPECT_EQ(harness().signedCall(user, {"GET", "/lesson"}).status, 403);
 }

@@ -1,8 +1,10 @@
 #include "ServerCli.h"
 #include "support/ServerHarness.h"
+#include "Support/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using namespace orvalo;
@@ -34,11 +36,51 @@ TEST(ServerCli, HelpNamesEveryOptionAndCommand) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
+TEST(ServerCli, VersionExitsWithZero) {
+    const CliRun version = runCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvalo-server " ORVALO_VERSION "\n");
+}
+
+TEST(ServerCli, FailuresNameTheFolderOrAddressAtFault) {
+    TestBackend backend(TestBackend::Kind::Sqlite);
+    // A folder below a plain file cannot be created, not even by root.
+    const auto plainFile = backend.dataDir() / "plain-file";
+    std::ofstream(plainFile).close();
+    const std::string unusable = (plainFile / "data").string();
+    const CliRun list = runCli({"--data-dir", unusable, "user", "list"});
+    EXPECT_EQ(list.status, 1);
+    // An admin command creates nothing: it names the database it did not find.
+    EXPECT_EQ(list.err, "orvalo-server: no database at " + unusable +
+                            "/orvalo.db (give the --data-dir or --database the server runs with)\n");
+
+    TestClock clock;
+    ServerOptions options;
+    options.listenPort = 0;
+    options.dataDir = backend.dataDir();
+    OrvaloServer first(options, OrvaloServer::Dependencies{nullptr, clock});
+    first.start();
+    options.listenPort = first.port();
+    OrvaloServer second(options, OrvaloServer::Dependencies{nullptr, clock});
+    try {
+        second.start();
+        ADD_FAILURE() << "a second server listens on the same port";
+    } catch (const Exception& failure) {
+        EXPECT_EQ(failure.message().rfind("Cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": ", 0), 0u)
+            << failure.message();
+    }
+}
+
 TEST(ServerCli, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> bad{
-        {"--listen", "nowhere"}, {"serve-please"}, {"user"}, {"user", "delete", "a@b.c"},
+        {"--listen", "nowhere"},
+        {"serve-please"},
+        {"user"},
+        {"user", "delete", "a@b.c"},
         {"user", "set-quota", "a@b.c", "--lessons", "-1", "--generations", "2"},
-        {"user", "set-quota", "a@b.c", "--lessons", "1"}};
+        {"user", "set-quota", "a@b.c", "--lessons", "1"},
+        {"--database", "mysql://root:pw@db/orvalo"},
+        {"--listen", "::1:8787"}};
     for (const auto& arguments : bad) {
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(arguments);
@@ -67,8 +109,8 @@ TEST(ServerCli, ListsAccountsAndSetsQuotas) {
                                           .dump());
         ASSERT_EQ(signUp.status, 200) << signUp.body;
     }
-    const CliRun set = runCli({"--data-dir", dataDir, "user", "set-quota", "pa@example.com", "--lessons", "7",
-                               "--generations", "3"});
+    const CliRun set = runCli({"--data-dir", dataDir, "user", "set-quota", "PA@Example.com",
+                               "--lessons", "7", "--generations", "3"});
     EXPECT_EQ(set.status, 0) << set.err;
     const CliRun list = runCli({"--data-dir", dataDir, "user", "list"});
     EXPECT_EQ(list.status, 0) << list.err;
@@ -76,4 +118,27 @@ TEST(ServerCli, ListsAccountsAndSetsQuotas) {
     const CliRun unknown = runCli({"--data-dir", dataDir, "user", "set-quota", "nobody@example.com", "--lessons", "1",
                                    "--generations", "1"});
     EXPECT_EQ(unknown.status, 1);
+}
+
+TEST(ServerCli, UserCommandsRefuseAFolderWithoutADatabase) {
+    TestBackend backend(TestBackend::Kind::Sqlite);
+    const std::string dataDir = (backend.dataDir() / "typo").string();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"user", "list"},
+          std::vector<std::string>{"user", "set-quota", "a@b.c", "--lessons", "1", "--generations",
+                                   "1"}}) {
+        std::vector<std::string> arguments{"--data-dir", dataDir};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("no database at"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataDir));
+}
+
+TEST(ServerCli, AnUnknownDatabaseKindIsRefusedWithoutShowingItsPassword) {
+    const CliRun run = runCli({"--database", "mysql://root:hunter2@db/orvalo"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("mysql://"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("hunter2"), std::string::npos) << run.err;
 }

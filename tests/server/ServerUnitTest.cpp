@@ -1,10 +1,12 @@
+#include "ClientAddress.h"
 #include "PasswordPolicy.h"
+#include "ServerLog.h"
 #include "ServerOptions.h"
-#include "SignInThrottle.h"
 #include "Support/Exception.h"
 #include "TokenCodec.h"
 #include "support/TestClock.h"
 #include "time_format.h"
+#include "url_redaction.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +41,48 @@ TEST(ServerOptions, DefaultsAndFlags) {
     EXPECT_EQ(set.command, (std::vector<std::string>{"user", "set-quota", "a@b.c", "--lessons", "3"}));
 }
 
+TEST(ServerOptions, OperationFlags) {
+    const ServerOptions set = ServerOptions::parse(
+        {"--listen", "[::1]:8788", "--max-connections", "20", "--request-timeout", "5",
+         "--trusted-proxy", "10.0.0.1", "--trusted-proxy", "::1", "--log-format", "json",
+         "--database", "sqlite:/d/o.db"});
+    EXPECT_EQ(set.listenHost, "::1");
+    EXPECT_EQ(set.listenPort, 8788);
+    EXPECT_EQ(set.listenAuthority(8788), "[::1]:8788");
+    EXPECT_FALSE(set.listensBeyondLoopback());
+    EXPECT_EQ(set.maxConnections, 20u);
+    EXPECT_EQ(set.requestTimeout, std::chrono::seconds(5));
+    EXPECT_EQ(set.trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1"}));
+    EXPECT_EQ(set.logFormat, server_log::Format::Json);
+    EXPECT_EQ(set.effectiveDatabaseUrl(), "sqlite:/d/o.db");
+    for (const auto& [listen, beyondLoopback] :
+         std::vector<std::pair<std::string, bool>>{{"[::]:1", true},
+                                                   {"0.0.0.0:1", true},
+                                                   {"192.0.2.1:1", true},
+                                                   {"127.0.0.1:1", false},
+                                                   {"localhost:1", false},
+                                                   {"[::1]:1", false}})
+        EXPECT_EQ(ServerOptions::parse({"--listen", listen}).listensBeyondLoopback(),
+                  beyondLoopback)
+            << listen;
+}
+
 TEST(ServerOptions, RefusesBadArguments) {
-    const std::vector<std::vector<std::string>> bad{
-        {"--listen"}, {"--listen", "8787"}, {"--listen", "h:99999"}, {"--listen", "h:x"},
-        {"--app-version", "1.2"}, {"--app-version", "1.x.3"}, {"--bogus"}};
+    const std::vector<std::vector<std::string>> bad{{"--listen"},
+                                                    {"--listen", "8787"},
+                                                    {"--listen", "h:99999"},
+                                                    {"--listen", "h:x"},
+                                                    {"--listen", "::1:8787"},
+                                                    {"--listen", "[::1]8787"},
+                                                    {"--listen", "[]:8787"},
+                                                    {"--app-version", "1.2"},
+                                                    {"--app-version", "1.x.3"},
+                                                    {"--bogus"},
+                                                    {"--database", "mysql://root:pw@db/orvalo"},
+                                                    {"--database", ""},
+                                                    {"--max-connections", "0"},
+                                                    {"--request-timeout", "x"},
+                                                    {"--log-format", "xml"}};
     for (const auto& arguments : bad)
         EXPECT_THROW(ServerOptions::parse(arguments), Exception) << ::testing::PrintToString(arguments);
 }
@@ -72,22 +112,6 @@ TEST(TokenCodec, RoundTripsAndRefusesForgeries) {
         EXPECT_FALSE(codec.decode(forged).has_value()) << forged;
 }
 
-TEST(SignInThrottle, LocksAccountAndAddressSeparatelyWithinTheWindow) {
-    test::TestClock clock;
-    SignInThrottle throttle(clock, {3, 5, std::chrono::seconds(60)});
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(throttle.check("a", "1.1.1.1"), SignInThrottle::Verdict::Allowed);
-        throttle.recordFailure("a", "1.1.1.1");
-    }
-    EXPECT_EQ(throttle.check("a", "2.2.2.2"), SignInThrottle::Verdict::AccountLocked);
-    EXPECT_EQ(throttle.check("b", "1.1.1.1"), SignInThrottle::Verdict::Allowed);
-    throttle.recordFailure("b", "1.1.1.1");
-    throttle.recordFailure("c", "1.1.1.1");
-    EXPECT_EQ(throttle.check("d", "1.1.1.1"), SignInThrottle::Verdict::AddressLocked);
-    clock.advance(std::chrono::seconds(61));
-    EXPECT_EQ(throttle.check("a", "1.1.1.1"), SignInThrottle::Verdict::Allowed);
-}
-
 TEST(TimeFormat, ReadsOnlyWellFormedAmzDates) {
     const auto parsed = time_format::parseAmzDate("20261216T065115Z");
     ASSERT_TRUE(parsed.has_value());
@@ -95,4 +119,56 @@ TEST(TimeFormat, ReadsOnlyWellFormedAmzDates) {
     EXPECT_EQ(time_format::isoUtc(*parsed), "2026-12-16T06:51:15.000Z");
     for (const char* bad : {"", "20261216T065115", "2026121xT065115Z", "20261316T065115Z", "20261216 065115Z"})
         EXPECT_FALSE(time_format::parseAmzDate(bad).has_value()) << bad;
+}
+
+TEST(UrlRedaction, MasksEverySecretAndKeepsTheRest) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"postgresql://orvalo:hunter2@db:5432/orvalo", "postgresql://orvalo:***@db:5432/orvalo"},
+        {"postgresql:///orvalo?host=/run/pg&user=orvalo&password=hunter2",
+         "postgresql:///orvalo?host=/run/pg&user=orvalo&password=***"},
+        {"postgresql://db/orvalo?sslpassword=a&PassWord=b&sslmode=require",
+         "postgresql://db/orvalo?sslpassword=***&PassWord=***&sslmode=require"},
+        {"https://user:pw@llm.example.com/v1?api_key=k1&token=t&model=m#frag",
+         "https://user:***@llm.example.com/v1?api_key=***&token=***&model=m#frag"},
+        {"http://127.0.0.1:8080/v1", "http://127.0.0.1:8080/v1"},
+        {"http://host/v1/a@b", "http://host/v1/a@b"},
+        {"/var/lib/orvalo/orvalo.db", "/var/lib/orvalo/orvalo.db"},
+    };
+    for (const auto& [url, expected] : cases)
+        EXPECT_EQ(url_redaction::redacted(url), expected) << url;
+}
+
+TEST(ClientAddress, BelievesXForwardedForOnlyFromTrustedProxies) {
+    const ClientAddress address({"10.0.0.1", "10.0.0.2"});
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+        {"192.0.2.9", "198.51.100.1", "192.0.2.9"},   // not a proxy: the header is anyone's
+        {"10.0.0.1", "198.51.100.1", "198.51.100.1"}, // the proxy names the client
+        {"10.0.0.1", "6.6.6.6, 198.51.100.1",
+         "198.51.100.1"}, // the left part is the client's own claim
+        {"10.0.0.1", "198.51.100.1, 10.0.0.2", "198.51.100.1"}, // through two proxies
+        {"10.0.0.1", "", "10.0.0.1"},
+        {"10.0.0.1", " , ", "10.0.0.1"},
+    };
+    for (const auto& [peer, forwardedFor, client] : cases)
+        EXPECT_EQ(address.of(peer, forwardedFor), client) << peer << " / " << forwardedFor;
+}
+
+TEST(ServerLog, LinesCarryTimeAndLevelAsTextOrJson) {
+    const std::string time = "2026-12-16T06:51:15.123Z";
+    EXPECT_EQ(server_log::formatLine(server_log::Format::Text, server_log::Level::Warning, time,
+                                     "event=x path=/a"),
+              "2026-12-16T06:51:15.123Z WARNING event=x path=/a");
+    const Json json = Json::parse(
+        server_log::formatLine(server_log::Format::Json, server_log::Level::Error, time,
+                               "event=handler_failed path=/a reason=\"it \"broke\" here\" us=5"));
+    EXPECT_EQ(json, (Json{{"time", time},
+                          {"level", "error"},
+                          {"event", "handler_failed"},
+                          {"path", "/a"},
+                          {"reason", "it \"broke\" here"},
+                          {"us", "5"}}));
+    server_log::Format format{};
+    EXPECT_TRUE(server_log::parseFormat("json", format));
+    EXPECT_EQ(format, server_log::Format::Json);
+    EXPECT_FALSE(server_log::parseFormat("xml", format));
 }

@@ -2,6 +2,7 @@
 
 #include "MouthAndEars/MouthAndEars.h"
 #include "Support/Exception.h"
+#include "support/MemoryPreferences.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 
 // Stand-ins for the speech controller's devices and services.
 namespace orvalo::test {
+
+using namespace std::chrono_literals;
 
 class ManualClock : public Clock {
 public:
@@ -86,38 +89,7 @@ public:
     std::function<void(double)> amplitude;
 };
 
-class FakePreferences : public Preferences {
-public:
-    std::map<std::string, std::string> strings;
-    std::map<std::string, double> numbers;
-    bool failWrites = false;
-
-    std::optional<std::string> getString(const std::string& key) const override {
-        return strings.contains(key) ? std::optional(strings.at(key)) : std::nullopt;
-    }
-    std::optional<double> getDouble(const std::string& key) const override {
-        if (strings.contains(key))
-            throw TypeError(key + ": expected a number");
-        return numbers.contains(key) ? std::optional(numbers.at(key)) : std::nullopt;
-    }
-    void setString(const std::string& key, const std::string& value) override {
-        if (failWrites)
-            throw Exception("disk full");
-        strings[key] = value;
-    }
-    void setDouble(const std::string& key, double value) override {
-        if (failWrites)
-            throw Exception("disk full");
-        strings.erase(key);
-        numbers[key] = value;
-    }
-    void remove(const std::string& key) override {
-        if (failWrites)
-            throw Exception("disk full");
-        strings.erase(key);
-        numbers.erase(key);
-    }
-};
+using FakePreferences = MemoryPreferences;
 
 /// A recogniser that answers from a script; a scripted failure throws.
 class ScriptedAsr : public OvASRInterface {

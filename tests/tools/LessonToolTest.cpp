@@ -1,11 +1,15 @@
 #include "LessonTool.h"
 
+#include "Support/file_utils.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace orvalo;
@@ -50,21 +54,54 @@ TEST_F(LessonToolCheck, ReportsEachFileAndFailsWhenAnyFails) {
     const std::string notJson = write("note.json", "remember to add lessons");
     const std::string binary = write("binary.json", std::string("\0\xff{", 3));
     const std::string missing = (_dir / "missing.json").string();
+    std::ifstream validFile(valid, std::ios::binary);
+    const std::string validText{std::istreambuf_iterator<char>(validFile), {}};
+    const std::string trailing = write("trailing.json", validText + std::string("\0junk", 5));
 
-    const auto outcome = runTool({"check", valid, noTitle, notJson, binary, missing});
+    const auto outcome = runTool({"check", valid, noTitle, notJson, binary, missing, trailing});
     EXPECT_EQ(outcome.status, 1);
     std::istringstream lines(outcome.out);
     std::vector<std::string> printed;
     for (std::string line; std::getline(lines, line);)
         printed.push_back(line);
-    ASSERT_EQ(printed.size(), 5u);
+    ASSERT_EQ(printed.size(), 6u);
     EXPECT_EQ(printed[0], valid + ": ok");
     EXPECT_EQ(printed[1], noTitle + ": title: missing, expected a string");
     EXPECT_EQ(printed[2].rfind(notJson + ": Invalid JSON: ", 0), 0u);
     EXPECT_EQ(printed[3].rfind(binary + ": Invalid JSON: ", 0), 0u);
-    EXPECT_EQ(printed[4], missing + ": cannot read file (No such file or directory)");
+    EXPECT_EQ(printed[4], missing + ": cannot open: No such file or directory");
+    EXPECT_EQ(printed[5].rfind(trailing + ": Invalid JSON: ", 0), 0u) << printed[5];
 
     EXPECT_EQ(runTool({"check", valid}).status, 0);
+}
+
+TEST_F(LessonToolCheck, ReadsOnlyRegularFilesUpToTheLimit) {
+    const auto folder = _dir / "folder.json";
+    std::filesystem::create_directory(folder);
+    const auto pipe = _dir / "pipe.json";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Sparse: takes no room on disk, but reading it whole would take its size in memory.
+    const auto huge = _dir / "huge.json";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, std::uintmax_t{4} << 30);
+    const auto atLimit = _dir / "at-limit.json";
+    std::ofstream(atLimit).close();
+    std::filesystem::resize_file(atLimit, file_utils::kMaxLessonFileBytes);
+
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {folder.string(), "not a regular file (a folder)"},
+        {pipe.string(), "not a regular file (a named pipe)"},
+        {"/dev/zero", "not a regular file (a device)"},
+        {huge.string(), "too large: 4294967296 bytes, the limit is 16777216 bytes"},
+        {atLimit.string(), "Invalid JSON: "},
+    };
+    for (const auto& command : {"check", "lint"}) {
+        for (const auto& [path, reason] : cases) {
+            const auto outcome = runTool({command, path});
+            EXPECT_EQ(outcome.status, 1) << command << " " << path;
+            EXPECT_EQ(outcome.out.rfind(path + ": " + reason, 0), 0u) << outcome.out;
+        }
+    }
 }
 
 TEST_F(LessonToolCheck, LintNamesTheFileOfEachWarning) {
@@ -112,4 +149,7 @@ TEST(LessonTool, UsageErrorsExitWithTwo) {
     const auto help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("check FILE..."), std::string::npos);
+    const auto version = runTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orvalo-lesson " ORVALO_VERSION "\n");
 }

@@ -5,11 +5,7 @@
 #include "LessonModel/LessonLint.h"
 #include "LessonModel/LessonOperations.h"
 #include "Support/Exception.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "Support/file_utils.h"
 
 namespace orvalo {
 namespace {
@@ -20,7 +16,8 @@ Checks and inspects Orvalo lesson files.
 
 Commands:
   check FILE...            decode each file as a lesson; prints "FILE: ok" or
-                           "FILE: " and the reason; exit status 1 if any failed
+                           "FILE: " and the reason; exit status 1 if any failed.
+                           Only regular files up to 16 MB are read
   lint FILE...             warn about what makes lessons hard to use by voice:
                            empty texts, repeated questions, answers an earlier
                            answer always wins over, titles containing another
@@ -31,18 +28,8 @@ Commands:
   match TEXT VARIANT...    print the 0-based index of the first VARIANT that occurs
                            in TEXT after normalisation, or -1
   --help                   show this text
+  --version                show the version
 )";
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw Exception("cannot read file (" + std::string(std::strerror(errno)) + ")");
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        throw Exception("cannot read file (" + std::string(std::strerror(errno)) + ")");
-    return bytes.str();
-}
 
 struct DecodedFile {
     std::string path;
@@ -54,7 +41,8 @@ std::vector<DecodedFile> decodeFiles(const std::vector<std::string>& paths) {
     std::vector<DecodedFile> decoded;
     for (const auto& path : paths) {
         try {
-            decoded.push_back({path, Lesson::fromJson(parseJsonObjectText(readFile(path))), {}});
+            decoded.push_back({path, Lesson::fromJson(parseJsonObjectText(
+                                   file_utils::readRegularFile(path, file_utils::kMaxLessonFileBytes))), {}});
         } catch (const std::exception& failure) {
             const auto* ours = dynamic_cast<const Exception*>(&failure);
             decoded.push_back({path, nullptr, ours ? ours->message() : failure.what()});
@@ -72,6 +60,10 @@ int LessonTool::run(const std::vector<std::string>& arguments) {
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (command == "--help" || command == "-h" || command == "help") {
         _out << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        _out << "orvalo-lesson " << ORVALO_VERSION << "\n";
         return 0;
     }
     if (command == "check")

@@ -4,25 +4,43 @@
 
 #include "WorkerCommandLoop.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
+#include <cstdio>
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// The library's uncaught exceptions end the worker at once, with a line for
+// the app to report, instead of a crash dialog nobody is there to answer.
+LONG WINAPI endOnUncaughtException(EXCEPTION_POINTERS* exception) {
+    std::fprintf(stderr, "orvalo-asr-worker: ended by an uncaught exception 0x%08lX\n",
+                 exception->ExceptionRecord->ExceptionCode);
+    std::fflush(stderr);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+#endif
+
+} // namespace
+
+int main() {
+#ifdef _WIN32
+    ::SetUnhandledExceptionFilter(endOnUncaughtException);
+    // The messages are bytes: no line-end translation on the pipes.
+    _setmode(STDIN_FILENO, _O_BINARY);
+    _setmode(STDOUT_FILENO, _O_BINARY);
+#endif
     // Messages go out on a private copy of standard output; everything else that
     // prints (our log, the library's diagnostics) goes to standard error.
     const int protocolFd = dup(STDOUT_FILENO);
     dup2(STDERR_FILENO, STDOUT_FILENO);
 
-    QCoreApplication application(argc, argv);
     orvalo::WorkerCommandLoop loop(STDIN_FILENO, protocolFd);
-    QTimer::singleShot(0, &application, [&loop] {
-        [](orvalo::WorkerCommandLoop& loop) -> QCoro::Task<> {
-            auto running = loop.run();
-            const int exitCode = co_await running;
-            QCoreApplication::exit(exitCode);
-        }(loop);
-    });
-    return QCoreApplication::exec();
+    return loop.run();
 }

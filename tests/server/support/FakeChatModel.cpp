@@ -5,7 +5,9 @@
 namespace orvalo::test {
 
 FakeChatModel::FakeChatModel(Script script)
-    : _script(std::move(script)), _http(HttpServer::Settings{"127.0.0.1", 0, 4, 16 * 1024 * 1024}) {
+    : _script(std::move(script)),
+      _http(
+          HttpServer::Settings{.port = 0, .maxBodyBytes = 16 * 1024 * 1024, .trustedProxies = {}}) {
     _http.route("POST", "/v1/chat/completions", [this](const ApiRequest& request) {
         const Json body = parseJsonObjectText(request.http.body);
         int call = 0;

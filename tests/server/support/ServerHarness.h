@@ -33,6 +33,14 @@ public:
         GenerationSettings generation{};
         /// Tests run jobs themselves with worker() unless they ask for threads.
         std::size_t generationWorkers = 0;
+        SignInThrottle::Limits throttle{};
+        std::vector<std::string> trustedProxies{};
+        std::size_t maxConnections = 128;
+        std::chrono::seconds requestTimeout{30};
+        /// On PostgreSQL: the role the server connects as, instead of the URL's.
+        std::string postgresUser{};
+        /// On PostgreSQL: a password= parameter for the URL (trust ignores it).
+        std::string postgresPassword{};
     };
 
     explicit ServerHarness(TestBackend::Kind kind) : ServerHarness(kind, Config{}) {}
@@ -40,6 +48,9 @@ public:
     ~ServerHarness();
 
     OrvaloServer& server() { return *_server; }
+    /// Another server on the same database and key, as a second instance
+    /// behind a load balancer would be; started, on its own port.
+    std::unique_ptr<OrvaloServer> anotherInstance();
     const TestBackend& backend() const { return _backend; }
     TestClock& clock() { return _clock; }
     /// A worker on the server's job queue, for tests that run jobs one by one.
@@ -81,6 +92,9 @@ public:
     HttpResult send(const SignatureV4Request& request) const;
 
 private:
+    ServerOptions _options() const;
+
+    Config _config;
     TestBackend _backend;
     TestClock _clock;
     std::unique_ptr<OrvaloServer> _server;

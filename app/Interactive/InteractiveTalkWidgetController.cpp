@@ -1,0 +1,403 @@
+#include "InteractiveTalkWidgetController.h"
+
+#include "Async/DetachedTask.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+#include "TalkStateMachine/BasicTalkState.h"
+#include "TalkStateMachine/QuestionTalkState.h"
+
+#include <QCoro/QCoroTimer>
+#include <QGuiApplication>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace orvalo {
+namespace {
+
+using Self = QPointer<InteractiveTalkWidgetController>;
+
+QString qText(const std::string& text) { return QString::fromStdString(text); }
+
+std::string nameOf(Qt::ApplicationState state) {
+    return QMetaEnum::fromType<Qt::ApplicationState>().valueToKey(state);
+}
+
+} // namespace
+
+InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string learningLang, std::string knownLang,
+                                                                 InteractiveTalkServices services, QObject* parent)
+    : QObject(parent), _services(std::move(services)), _balloon(_services.assetsUrl, _services.randomBelow) {
+    log("InteractiveTalkWidget: opening student mode, learning " + learningLang + ", known " + knownLang);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                &InteractiveTalkWidgetController::applicationStateChanged);
+    _talkStateMachine = std::make_shared<TalkStateMachine>(learningLang, knownLang, *_services.clock,
+                                                           _services.lessons, _services.progress);
+    _updateAnswerList();
+
+    const Self self(this);
+    _mouthAndEars = std::make_shared<MouthAndEars>(
+        [self](bool inProgress) {
+            if (self)
+                self->asrInProgressCallback(inProgress);
+        },
+        learningLang,
+        [self](double levelDb) {
+            if (self)
+                self->onAmplitudeChanged(levelDb);
+        },
+        [self](MouthAndEarsState state) {
+            if (self)
+                self->mouthAndEarsStateChanged(state);
+        },
+        _services.speech);
+    _redraw();
+
+    // After the screen has been pushed, so that a failure finds its view for the dialog.
+    QTimer::singleShot(0, this, [this] { _start(initializeAsr(), "initializeAsr"); });
+    _start(_keepDisplayAwake(), "Keeping the display awake");
+    if (_services.assets)
+        _start(_balloon.loadSlicePaths(*_services.assets), "Loading the points balloon's pictures");
+}
+
+InteractiveTalkWidgetController::~InteractiveTalkWidgetController() {
+    log("InteractiveTalkWidget: closing student mode");
+    if (_services.keepAwake)
+        _services.keepAwake->release();
+    _mouthAndEars->dispose();
+}
+
+QString InteractiveTalkWidgetController::sentenceLearning() const { return qText(_shownSentence.learningLang); }
+
+QString InteractiveTalkWidgetController::sentenceKnown() const { return qText(_shownSentence.knownLang); }
+
+bool InteractiveTalkWidgetController::busyLayerShown() const {
+    return _mouthAndEars->state == MouthAndEarsState::Initializing || _isBusy;
+}
+
+bool InteractiveTalkWidgetController::answerButtonsEnabled() const {
+    const auto state = _mouthAndEars->state;
+    return !_selectedAnswer && (state == MouthAndEarsState::Listening || state == MouthAndEarsState::Stopped);
+}
+
+void InteractiveTalkWidgetController::_start(QCoro::Task<> task, std::string what) {
+    startDetached(std::move(task), std::move(what));
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::initializeAsr() {
+    const Self self(this);
+    const auto mouth = _mouthAndEars;
+    const auto dialogs = _services.dialogs;
+    std::optional<std::string> failureText;
+    try {
+        co_await mouth->initialize();
+    } catch (const std::exception& failure) {
+        failureText = describeFailure(failure);
+    }
+    if (!failureText) {
+        if (self)
+            co_await sayTheQuestion();
+        co_return;
+    }
+    log("Initialization error: " + *failureText);
+    if (!self)
+        co_return;
+    co_await dialogs->showError(this, QStringLiteral("Initialization problem"), qText(*failureText));
+    if (self)
+        emit self->closeRequested();
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::_keepDisplayAwake() {
+    const Self self(this);
+    co_await QCoro::sleepFor(_services.timings.beforeKeepAwake);
+    if (self && _services.keepAwake)
+        _services.keepAwake->keepAwake();
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::sayTheQuestion() {
+    const Self self(this);
+    _setShowRecognizedText("");
+    const auto state = _talkStateMachine->currentState();
+    const auto dialogs = _services.dialogs;
+    std::optional<std::string> loadFailure;
+    try {
+        co_await state->reloadAnswers();
+    } catch (const std::exception& failure) {
+        log(stackTraceOf(failure));
+        loadFailure = describeFailure(failure);
+    }
+    if (loadFailure && self)
+        co_await _showLoadingError(*loadFailure);
+    if (!self)
+        co_return;
+    _updateAnswerList();
+    _questionStartMs = _services.clock->now().toMSecsSinceEpoch();
+    _redraw();
+    _speakThenListen(_talkStateMachine->currentState()->sentence.learningLang);
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::_showLoadingError(const std::string& failureText) {
+    co_await _services.dialogs->showError(this, QStringLiteral("Error loading lessons"),
+                                          qText("Error loading lessons: " + failureText));
+}
+
+void InteractiveTalkWidgetController::_speakThenListen(std::string text) {
+    const Self self(this);
+    // A sentence the synthesiser refused has been logged; the learner can still answer.
+    _start(_mouthAndEars->speak(std::move(text),
+                                [self](const std::optional<std::string>&) {
+                                    if (self)
+                                        self->_startListening();
+                                }),
+           "Speaking");
+}
+
+void InteractiveTalkWidgetController::_startListening() {
+    if (_lifecycleState && *_lifecycleState != Qt::ApplicationActive) {
+        log("Not listening: the application is " + nameOf(*_lifecycleState));
+        return;
+    }
+    _start(_listen(), "Listening");
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::_listen() {
+    const Self self(this);
+    const auto dialogs = _services.dialogs;
+    // A named receiver: GCC 12 destroys temporaries inside a co_await expression twice.
+    std::function<void(const std::string&)> receiver = [self](const std::string& text) {
+        if (self)
+            self->speechAnswerHandler(text);
+    };
+    std::optional<std::string> failureText;
+    try {
+        co_await _mouthAndEars->startListening(std::move(receiver));
+    } catch (const std::exception& failure) {
+        failureText = describeFailure(failure);
+    }
+    // Without a microphone the answers can still be chosen by hand.
+    if (failureText && self)
+        co_await dialogs->showError(this, QStringLiteral("Listening problem"), qText(*failureText));
+}
+
+void InteractiveTalkWidgetController::speechAnswerHandler(const std::string& text) {
+    _setShowRecognizedText(text);
+    _start(answerSelected(AnswerSource::ByVoice, text), "Accepting a spoken answer");
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource source, std::string text) {
+    const Self self(this);
+    const auto [answer, nextState] = _talkStateMachine->getNextStateFromAnswer(text);
+    if (!nextState)
+        co_return;
+    const auto found = std::find(_answers.begin(), _answers.end(), answer);
+    const bool displayed = found != _answers.end();
+    const auto position = static_cast<std::size_t>(found - _answers.begin());
+    log("answerSelected(): foundAnswer: " + (displayed ? "(" + std::to_string(position) + ", true)" : "null"));
+    if (displayed && _questionStartMs) {
+        if (source == AnswerSource::ByVoice) {
+            _reportIfQuestion(answer, _answerShown[position] ? AnswerEvent::AnswerFromAsrWithHelp
+                                                            : AnswerEvent::AnswerFromAsrWithoutHelp);
+            _startPointsBaloon();
+        } else {
+            _reportIfQuestion(answer, AnswerEvent::AnswerSelectedManually);
+        }
+    }
+    _selectedAnswer = answer;
+    _redraw();
+
+    const auto mouth = _mouthAndEars;
+    const auto machine = _talkStateMachine;
+    const auto timings = _services.timings;
+    co_await mouth->stopListening();
+    co_await QCoro::sleepFor(timings.highlight);
+    if (!self)
+        co_return;
+    _stopPointsBaloon();
+    _setBusy(true);
+    std::optional<std::string> switchFailure;
+    try {
+        co_await machine->setNextState(nextState);
+    } catch (const std::exception& failure) {
+        log(stackTraceOf(failure));
+        switchFailure = describeFailure(failure);
+    }
+    if (switchFailure && self)
+        co_await _showLoadingError(*switchFailure);
+    if (!self)
+        co_return;
+    _setBusy(false);
+    _updateAnswerList();
+    _redraw();
+    co_await QCoro::sleepFor(timings.beforeSentence);
+    if (self)
+        co_await sayTheQuestion();
+}
+
+void InteractiveTalkWidgetController::repeatQuestion() {
+    if (_canRepeatQuestion)
+        _start(sayTheQuestion(), "Repeating the question");
+}
+
+void InteractiveTalkWidgetController::showAnswer(int index) {
+    if (!answerButtonsEnabled() || index < 0 || static_cast<std::size_t>(index) >= _answers.size())
+        return;
+    _answerShown[static_cast<std::size_t>(index)] = true;
+    _redraw();
+    _reportIfQuestion(_answers[static_cast<std::size_t>(index)], AnswerEvent::ShowAnswerClicked);
+}
+
+void InteractiveTalkWidgetController::sayAnswer(int index) {
+    if (!answerButtonsEnabled() || index < 0 || static_cast<std::size_t>(index) >= _answers.size())
+        return;
+    const auto& answer = _answers[static_cast<std::size_t>(index)];
+    _reportIfQuestion(answer, AnswerEvent::SayAnswerClicked);
+    _setShowRecognizedText("");
+    _speakThenListen(answer->learningLang.empty() ? std::string() : answer->learningLang.front());
+}
+
+void InteractiveTalkWidgetController::selectAnswer(int index) {
+    if (!answerButtonsEnabled() || index < 0 || static_cast<std::size_t>(index) >= _answers.size())
+        return;
+    const auto& answer = _answers[static_cast<std::size_t>(index)];
+    _start(answerSelected(AnswerSource::ByHand, answer->learningLang.empty() ? "" : answer->learningLang.front()),
+           "Selecting an answer");
+}
+
+void InteractiveTalkWidgetController::openSettings() { _start(_settings(), "Speech settings"); }
+
+QCoro::Task<> InteractiveTalkWidgetController::_settings() {
+    co_await _services.dialogs->showSpeechSettings(this, _mouthAndEars);
+}
+
+void InteractiveTalkWidgetController::exit() { _start(_exit(), "Exit"); }
+
+QCoro::Task<> InteractiveTalkWidgetController::_exit() {
+    const Self self(this);
+    const auto mouth = _mouthAndEars;
+    const bool yes = co_await _services.dialogs->confirm(this, QStringLiteral("Do you really want to exit student mode?"),
+                                                         QStringLiteral("Exit?"));
+    if (!yes || !self)
+        co_return;
+    _setBusy(true);
+    co_await mouth->stopAll();
+    if (!self)
+        co_return;
+    _setBusy(false);
+    emit closeRequested();
+}
+
+void InteractiveTalkWidgetController::applicationStateChanged(Qt::ApplicationState state) {
+    _lifecycleState = state;
+    if (state != Qt::ApplicationActive && _mouthAndEars->state == MouthAndEarsState::Listening) {
+        log("The application is " + nameOf(state) + ": listening stops");
+        _start(_mouthAndEars->stopListening(), "Stopping listening in the background");
+    }
+}
+
+void InteractiveTalkWidgetController::mouthAndEarsStateChanged(MouthAndEarsState state) {
+    _status.setState(state);
+    const bool canRepeat = state == MouthAndEarsState::Listening || state == MouthAndEarsState::Stopped ||
+                           state == MouthAndEarsState::Speaking;
+    if (canRepeat != _canRepeatQuestion) {
+        _canRepeatQuestion = canRepeat;
+        emit canRepeatQuestionChanged();
+    }
+    _redraw();
+}
+
+void InteractiveTalkWidgetController::onAmplitudeChanged(double levelDb) {
+    _amplitude = levelDb;
+    _status.setLevelDb(levelDb);
+}
+
+void InteractiveTalkWidgetController::asrInProgressCallback(bool inProgress) {
+    _asrInProgress = inProgress;
+    _status.setBusy(inProgress);
+}
+
+void InteractiveTalkWidgetController::_updateAnswerList() {
+    _selectedAnswer.reset();
+    _shownState = _talkStateMachine->currentState();
+    _answers.clear();
+    _progressPercents.clear();
+    _pointsToGet.clear();
+    if (const auto basic = std::dynamic_pointer_cast<BasicTalkState>(_shownState)) {
+        _answers = basic->answersToMatch();
+        _progressPercents.assign(_answers.size(), std::nullopt);
+        _pointsToGet.assign(_answers.size(), std::nullopt);
+    } else if (const auto selection = std::dynamic_pointer_cast<LessonSelectionTalkState>(_shownState)) {
+        _answers = selection->sortedAnswers;
+        const auto percents = selection->getAnswerProgressPercent();
+        _progressPercents.assign(percents.begin(), percents.end());
+        _progressPercents.resize(_answers.size());
+        _pointsToGet.assign(_answers.size(), std::nullopt);
+    } else if (const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState)) {
+        _answers = question->answersOrdered();
+        _progressPercents.assign(_answers.size(), std::nullopt);
+        for (const auto& answer : _answers)
+            _pointsToGet.push_back(question->_calculatePointsToGet(*answer));
+    }
+    _answerShown.assign(_answers.size(), false);
+}
+
+void InteractiveTalkWidgetController::_setShowRecognizedText(const std::string& text) {
+    const QString lower = qText(text).toLower();
+    if (lower == _recognizedText)
+        return;
+    _recognizedText = lower;
+    emit recognizedTextChanged();
+}
+
+void InteractiveTalkWidgetController::_reportIfQuestion(const AnswerPtr& answer, AnswerEvent event) {
+    const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState);
+    if (question && _questionStartMs)
+        question->reportAnswerEvent(*answer, _services.clock->now().toMSecsSinceEpoch() - *_questionStartMs, event);
+}
+
+bool InteractiveTalkWidgetController::_isRevealed(std::size_t index) const {
+    return std::dynamic_pointer_cast<BasicTalkState>(_shownState) ||
+           std::dynamic_pointer_cast<LessonSelectionTalkState>(_shownState) || _answerShown[index];
+}
+
+void InteractiveTalkWidgetController::_setBusy(bool busy) {
+    _isBusy = busy;
+    _redraw();
+}
+
+void InteractiveTalkWidgetController::_redraw() {
+    const auto& sentence = _talkStateMachine->currentState()->sentence;
+    if (sentence.learningLang != _shownSentence.learningLang || sentence.knownLang != _shownSentence.knownLang) {
+        _shownSentence = sentence;
+        emit sentenceChanged();
+    }
+    QVariantList cards;
+    for (std::size_t i = 0; i < _answers.size(); ++i) {
+        const auto& answer = *_answers[i];
+        const auto optionalInt = [](const std::optional<int>& value) { return value ? QVariant(*value) : QVariant(); };
+        cards.append(QVariantMap{
+            {"learning", qText(answer.learningLang.empty() ? std::string() : answer.learningLang.front())},
+            {"known", qText(answer.knownLang)},
+            {"revealed", _isRevealed(i)},
+            {"percent", optionalInt(_progressPercents[i])},
+            {"points", optionalInt(_pointsToGet[i])},
+            {"selected", _answers[i] == _selectedAnswer},
+        });
+    }
+    if (cards != _answerCards) {
+        _answerCards = std::move(cards);
+        emit answersChanged();
+    }
+    if (busyLayerShown() != _shownBusyLayer) {
+        _shownBusyLayer = busyLayerShown();
+        emit busyLayerShownChanged();
+    }
+    if (answerButtonsEnabled() != _shownButtonsEnabled) {
+        _shownButtonsEnabled = answerButtonsEnabled();
+        emit answerButtonsEnabledChanged();
+    }
+}
+
+} // namespace orvalo

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "MouthAndEars/MouthAndEars.h"
+#include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
+#include "PointsBalloonWidgetController.h"
+#include "StudentScreenDialogs.h"
+#include "TalkStateMachine/AnswerEvent.h"
+#include "TalkStateMachine/TalkStateMachine.h"
+#include "platform/DisplayKeepAwake.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace orvalo {
+
+/// The pauses of the conversation; tests shorten them.
+struct InteractiveTalkTimings {
+    /// From an accepted answer (listening stopped) to the next state.
+    std::chrono::milliseconds highlight{2000};
+    /// From the switch to the next state to saying its sentence.
+    std::chrono::milliseconds beforeSentence{500};
+    /// From opening to asking the display to stay awake.
+    std::chrono::milliseconds beforeKeepAwake{500};
+};
+
+/// What the student screen is made with.
+struct InteractiveTalkServices {
+    MouthAndEarsServices speech;
+    std::shared_ptr<LessonRepository> lessons;
+    std::shared_ptr<ProgressRepo> progress;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<StudentScreenDialogs> dialogs;
+    std::shared_ptr<const AssetBundle> assets;
+    /// The folder holding "assets/", for the balloon's pictures.
+    QUrl assetsUrl;
+    std::shared_ptr<DisplayKeepAwake> keepAwake;
+    InteractiveTalkTimings timings;
+    /// Picks the balloon's run; empty for a fresh unseeded random source.
+    std::function<int(int)> randomBelow;
+};
+
+/// The controller of InteractiveTalkWidget.qml, student mode: says the current
+/// state's sentence, listens, shows what it understood, lets the learner
+/// reveal, hear or pick an answer, reports the learner's actions with their
+/// timings to the question state, rewards a spoken answer with the points
+/// balloon and moves the conversation on.
+///
+/// It owns one speech controller and one talk state machine for its whole
+/// life; the screen is open exactly as long as this object exists, and its
+/// pending work stops touching it once it is gone. It asks to be closed with
+/// closeRequested().
+class InteractiveTalkWidgetController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the mode selection")
+    Q_PROPERTY(QString sentenceLearning READ sentenceLearning NOTIFY sentenceChanged)
+    Q_PROPERTY(QString sentenceKnown READ sentenceKnown NOTIFY sentenceChanged)
+    /// The "You say:" box: the last recognised text in lower case.
+    Q_PROPERTY(QString recognizedText READ recognizedText NOTIFY recognizedTextChanged)
+    Q_PROPERTY(bool canRepeatQuestion READ canRepeatQuestion NOTIFY canRepeatQuestionChanged)
+    /// The busy layer: while the speech controller initialises or the screen works.
+    Q_PROPERTY(bool busyLayerShown READ busyLayerShown NOTIFY busyLayerShownChanged)
+    /// One map per card: "learning" (first variant), "known", "revealed",
+    /// "percent" and "points" (absent when not shown), "selected".
+    Q_PROPERTY(QVariantList answers READ answers NOTIFY answersChanged)
+    /// Whether the cards' buttons work: nothing selected, and listening or stopped.
+    Q_PROPERTY(bool answerButtonsEnabled READ answerButtonsEnabled NOTIFY answerButtonsEnabledChanged)
+    Q_PROPERTY(orvalo::MouthAndEarsStatusWidgetController* status READ status CONSTANT)
+    Q_PROPERTY(orvalo::PointsBalloonWidgetController* balloon READ balloon CONSTANT)
+
+public:
+    enum class AnswerSource { ByVoice, ByHand };
+
+    /// Opens the screen. Throws orvalo::Exception when `learningLang` is not supported.
+    InteractiveTalkWidgetController(std::string learningLang, std::string knownLang,
+                                    InteractiveTalkServices services, QObject* parent = nullptr);
+    /// Closes the screen: lets the display sleep and disposes of the speech controller.
+    ~InteractiveTalkWidgetController() override;
+
+    QString sentenceLearning() const;
+    QString sentenceKnown() const;
+    QString recognizedText() const { return _recognizedText; }
+    bool canRepeatQuestion() const { return _canRepeatQuestion; }
+    bool busyLayerShown() const;
+    QVariantList answers() const { return _answerCards; }
+    bool answerButtonsEnabled() const;
+    MouthAndEarsStatusWidgetController* status() { return &_status; }
+    PointsBalloonWidgetController* balloon() { return &_balloon; }
+
+    /// "Repeat question".
+    Q_INVOKABLE void repeatQuestion();
+    /// "Settings".
+    Q_INVOKABLE void openSettings();
+    /// "Show answer" on card `index`.
+    Q_INVOKABLE void showAnswer(int index);
+    /// "Say the answer" on card `index`.
+    Q_INVOKABLE void sayAnswer(int index);
+    /// "Select this answer" on card `index`.
+    Q_INVOKABLE void selectAnswer(int index);
+    /// "Exit".
+    Q_INVOKABLE void exit();
+
+    /// The application's lifecycle changed; leaving the foreground stops listening.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    const TalkStateMachine& talkStateMachine() const { return *_talkStateMachine; }
+    const std::shared_ptr<MouthAndEars>& mouthAndEars() const { return _mouthAndEars; }
+
+    QCoro::Task<> sayTheQuestion();
+    QCoro::Task<> answerSelected(AnswerSource source, std::string text);
+
+signals:
+    void sentenceChanged();
+    void recognizedTextChanged();
+    void canRepeatQuestionChanged();
+    void busyLayerShownChanged();
+    void answersChanged();
+    void answerButtonsEnabledChanged();
+    /// The screen is done (Exit, or a failed initialisation): pop it.
+    void closeRequested();
+
+private:
+    QCoro::Task<> initializeAsr();
+    QCoro::Task<> _keepDisplayAwake();
+    QCoro::Task<> _settings();
+    QCoro::Task<> _exit();
+    QCoro::Task<> _showLoadingError(const std::string& failureText);
+    void speechAnswerHandler(const std::string& text);
+    void _speakThenListen(std::string text);
+    void _startListening();
+    QCoro::Task<> _listen();
+    void _updateAnswerList();
+    void _setShowRecognizedText(const std::string& text);
+    void _startPointsBaloon() { _balloon.start(); }
+    void _stopPointsBaloon() { _balloon.stop(); }
+    void _reportIfQuestion(const AnswerPtr& answer, AnswerEvent event);
+    std::optional<std::int64_t> _elapsedMs() const;
+    bool _isRevealed(std::size_t index) const;
+    void _setBusy(bool busy);
+    /// Publishes the fields behind the view's properties, each signal only on a real change.
+    void _redraw();
+    void _start(QCoro::Task<> task, std::string what);
+
+    void mouthAndEarsStateChanged(MouthAndEarsState state);
+    void onAmplitudeChanged(double levelDb);
+    void asrInProgressCallback(bool inProgress);
+
+    InteractiveTalkServices _services;
+    std::shared_ptr<TalkStateMachine> _talkStateMachine;
+    std::shared_ptr<MouthAndEars> _mouthAndEars;
+    MouthAndEarsStatusWidgetController _status;
+    PointsBalloonWidgetController _balloon;
+
+    bool _isBusy = false;
+    bool _canRepeatQuestion = false;
+    double _amplitude = -100.0;
+    AnswerPtr _selectedAnswer;
+    bool _asrInProgress = false;
+    TalkStatePtr _shownState;
+    std::vector<AnswerPtr> _answers;
+    std::vector<std::optional<int>> _progressPercents;
+    std::vector<std::optional<int>> _pointsToGet;
+    std::vector<bool> _answerShown;
+    std::optional<std::int64_t> _questionStartMs;
+    std::optional<Qt::ApplicationState> _lifecycleState;
+
+    // What the view last saw.
+    QString _recognizedText;
+    TranslationPair _shownSentence;
+    QVariantList _answerCards;
+    bool _shownBusyLayer = true;
+    bool _shownButtonsEnabled = false;
+};
+
+} // namespace orvalo

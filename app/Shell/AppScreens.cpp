@@ -1,0 +1,125 @@
+#include "AppScreens.h"
+
+#include "ChangePasswordPageController.h"
+#include "Interactive/InteractiveTalkWidgetController.h"
+#include "LessonEditor/LessonEditorWidgetController.h"
+#include "LessonEditor/LessonSelectorWidgetController.h"
+#include "ModeSelectionWidgetController.h"
+#include "PlaceholderScreenController.h"
+#include "ProfilePageController.h"
+#include "QuickStudentScreenDialogs.h"
+#include "QuickTeacherDialogs.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+#include "UpgradeAccountWidgetController.h"
+#include "crudl/LessonCrud.h"
+#include "crudl/ProgressRestRepo.h"
+
+namespace orvalo {
+namespace {
+
+QString modeText(const std::string& learningLang, const std::string& knownLang) {
+    return QStringLiteral("Learning %1, knowing %2. Lesson generation is not part of the app yet.")
+        .arg(QString::fromStdString(learningLang), QString::fromStdString(knownLang));
+}
+
+} // namespace
+
+AppScreens::AppScreens(AppServices services, Navigator& navigator, std::function<void()> signedOut)
+    : _services(std::move(services)), _navigator(navigator), _signedOut(std::move(signedOut)) {}
+
+void AppScreens::addRoutes() {
+    _navigator.addRoute(QStringLiteral("/"), [this] { return modeSelection(); });
+    _navigator.addRoute(QStringLiteral("/profile"), [this] { return profile(); });
+}
+
+void AppScreens::open(Screen screen) {
+    try {
+        _navigator.push(std::move(screen));
+    } catch (const std::exception& failure) {
+        log("Opening a screen failed: " + describeFailure(failure));
+    }
+}
+
+Screen AppScreens::modeSelection() {
+    ModeSelectionWidgetController::Actions actions{
+        [this](std::string learning, std::string known) { open(studentMode(learning, known)); },
+        [this](std::string learning, std::string known) { open(teacherMode(learning, known)); },
+        [this] {
+            try {
+                _navigator.openRoute(QStringLiteral("/profile"));
+            } catch (const std::exception& failure) {
+                log("Opening the profile failed: " + describeFailure(failure));
+            }
+        }};
+    return {QStringLiteral("ModeSelectionWidget"),
+            std::make_unique<ModeSelectionWidgetController>(_services.preferences, _services.systemLocale,
+                                                            *_services.version, std::move(actions))};
+}
+
+Screen AppScreens::profile() {
+    ProfilePageController::Actions actions{_signedOut, [this] { open(changePassword()); },
+                                           [this] { open(upgradeAccount()); }};
+    auto controller =
+        std::make_unique<ProfilePageController>(_services.identity, _services.preferences, std::move(actions));
+    controller->refresh();
+    return {QStringLiteral("ProfilePage"), std::move(controller)};
+}
+
+Screen AppScreens::changePassword() {
+    return {QStringLiteral("ChangePasswordPage"),
+            std::make_unique<ChangePasswordPageController>(_services.identity, _services.passwordRules)};
+}
+
+Screen AppScreens::upgradeAccount() {
+    return {QStringLiteral("UpgradeAccountWidget"),
+            std::make_unique<UpgradeAccountWidgetController>(QString::fromStdString(_services.upgradeRequestEmail),
+                                                             _services.urlLauncher)};
+}
+
+Screen AppScreens::studentMode(const std::string& learningLang, const std::string& knownLang) {
+    InteractiveTalkServices talk{_services.openSpeech(),
+                                 _lessons(),
+                                 std::make_shared<ProgressRestRepo>(_services.rest),
+                                 _services.clock,
+                                 std::make_shared<QuickStudentScreenDialogs>(),
+                                 _services.assets,
+                                 _services.assetsUrl,
+                                 _services.openKeepAwake(),
+                                 {},
+                                 {}};
+    return {QStringLiteral("InteractiveTalkWidget"),
+            std::make_unique<InteractiveTalkWidgetController>(learningLang, knownLang, std::move(talk))};
+}
+
+Screen AppScreens::teacherMode(const std::string& learningLang, const std::string& knownLang) {
+    auto dialogs = std::make_shared<QuickTeacherDialogs>();
+    LessonSelectorWidgetController::Actions actions{
+        [this](LessonPtr lesson) { return _navigator.pushAndWait(lessonEditor(std::move(lesson))); },
+        [this, learningLang, knownLang] {
+            return _navigator.pushAndWait(
+                {QStringLiteral("PlaceholderScreen"),
+                 std::make_unique<PlaceholderScreenController>(QStringLiteral("Generate with AI"),
+                                                               modeText(learningLang, knownLang))});
+        },
+        [this] { open(upgradeAccount()); }, [this] { _navigator.pop(); }};
+    auto controller = std::make_unique<LessonSelectorWidgetController>(learningLang, knownLang, _lessons(), dialogs,
+                                                                       std::move(actions));
+    dialogs->setScreen(controller.get());
+    return {QStringLiteral("LessonSelectorWidget"), std::move(controller)};
+}
+
+Screen AppScreens::lessonEditor(LessonPtr lesson) {
+    auto dialogs = std::make_shared<QuickTeacherDialogs>();
+    auto controller = std::make_unique<LessonEditorWidgetController>(
+        std::move(lesson),
+        LessonEditorWidgetController::Services{_lessons(), dialogs, _services.openSpeech(), [this] { _navigator.pop(); }});
+    dialogs->setScreen(controller.get());
+    return {QStringLiteral("LessonEditorWidget"), std::move(controller)};
+}
+
+std::shared_ptr<LessonRepository> AppScreens::_lessons() const {
+    return std::make_shared<LessonCrud>(_services.rest, _services.version, _services.assets);
+}
+
+} // namespace orvalo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "AppServices.h"
+#include "Navigator.h"
+#include "Screen.h"
+#include "crudl/LessonCrud.h"
+
+#include <functional>
+#include <string>
+
+namespace orvalo {
+
+/// Makes the app's screens with their controllers and wires their buttons to
+/// the navigator: the routes "/" (mode selection) and "/profile", and the
+/// screens they open: student mode, and teacher mode's lesson selector and
+/// editor. The lesson generator is a placeholder until its screens exist.
+class AppScreens {
+public:
+    /// `signedOut` runs when the user signs out or deletes the account.
+    AppScreens(AppServices services, Navigator& navigator, std::function<void()> signedOut);
+
+    /// Registers "/" and "/profile" with the navigator.
+    void addRoutes();
+
+    Screen modeSelection();
+    Screen profile();
+    Screen changePassword();
+    /// Also opened by teacher mode when the backend refuses more lessons.
+    Screen upgradeAccount();
+    Screen studentMode(const std::string& learningLang, const std::string& knownLang);
+    Screen teacherMode(const std::string& learningLang, const std::string& knownLang);
+    Screen lessonEditor(LessonPtr lesson);
+
+    /// Pushes a screen from a button's handler; a screen that cannot be shown is logged.
+    void open(Screen screen);
+
+    const AppServices& services() const { return _services; }
+
+private:
+    /// Each screen gets its own, so one screen's pending loads never reach another.
+    std::shared_ptr<LessonRepository> _lessons() const;
+
+    AppServices _services;
+    Navigator& _navigator;
+    std::function<void()> _signedOut;
+};
+
+} // namespace orvalo

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "AppConfiguration.h"
+#include "IdentityService.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace orvalo {
+
+/// The controller of ChangePasswordPage.qml: the signed-in user's old and new
+/// password. A failure shows the service's message and keeps what was typed.
+class ChangePasswordPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app's screens")
+    Q_PROPERTY(QString passwordRules READ passwordRules CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    /// Set once the password has been changed.
+    Q_PROPERTY(bool changed READ changed NOTIFY changedChanged)
+
+public:
+    ChangePasswordPageController(std::shared_ptr<IdentityService> identity, PasswordRules rules,
+                                 QObject* parent = nullptr);
+
+    QString passwordRules() const { return QString::fromStdString(_rules.description()); }
+    bool busy() const { return _busy; }
+    QString errorText() const { return _errorText; }
+    bool changed() const { return _changed; }
+
+    Q_INVOKABLE void change(const QString& oldPassword, const QString& newPassword);
+
+    QCoro::Task<> changePassword(std::string oldPassword, std::string newPassword);
+
+signals:
+    void busyChanged();
+    void errorTextChanged();
+    void changedChanged();
+
+private:
+    void _setBusy(bool busy);
+    void _setError(const QString& text);
+
+    std::shared_ptr<IdentityService> _identity;
+    PasswordRules _rules;
+    bool _busy = false;
+    QString _errorText;
+    bool _changed = false;
+};
+
+} // namespace orvalo

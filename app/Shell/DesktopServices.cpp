@@ -1,0 +1,77 @@
+#include "DesktopServices.h"
+
+#include "CognitoIdentityClient.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+#include "UnconfiguredIdentity.h"
+#include "OvASR/OvASRBuilder.h"
+#include "platform/DesktopUrlLauncher.h"
+#include "platform/DirectoryAssetBundle.h"
+#include "platform/KeychainSecretStore.h"
+#include "platform/QSettingsPreferences.h"
+#include "platform/QtAudioRecorder.h"
+#include "platform/QtSpeechSynthesizer.h"
+#include "platform/ScreenSaverInhibitor.h"
+#include "platform/StandardAppFolders.h"
+
+#include <QLocale>
+
+namespace orvalo {
+namespace {
+
+const SystemClock kSystemClock;
+
+MouthAndEarsServices desktopSpeech(std::shared_ptr<const Clock> clock) {
+    return {std::make_shared<QtSpeechSynthesizer>(), std::make_shared<QtAudioRecorder>(),
+            [] { return std::make_shared<QSettingsPreferences>(); }, std::make_shared<StandardAppFolders>(),
+            &OvASRBuilder::createAsr, std::move(clock)};
+}
+
+// What every configuration shares.
+AppServices baseServices(const QString& assetsRoot) {
+    AppServices services;
+    services.network = std::make_shared<QNetworkAccessManager>();
+    services.secrets = std::make_shared<KeychainSecretStore>();
+    services.preferences = std::make_shared<QSettingsPreferences>();
+    services.assets = std::make_shared<DirectoryAssetBundle>(assetsRoot);
+    services.assetsUrl = QUrl::fromLocalFile(assetsRoot + "/");
+    services.urlLauncher = std::make_shared<DesktopUrlLauncher>();
+    services.version = std::make_shared<BuildAppVersion>();
+    services.systemLocale = QLocale::system().name().toStdString();
+    services.clock = std::shared_ptr<const Clock>(std::shared_ptr<const Clock>{}, &kSystemClock); // not owned: static
+    services.openSpeech = [clock = services.clock] { return desktopSpeech(clock); };
+    services.openKeepAwake = [] { return std::make_shared<ScreenSaverInhibitor>(); };
+    return services;
+}
+
+} // namespace
+
+AppServices makeDesktopServices(const QString& assetsRoot) {
+    const AppConfiguration configuration = AppConfiguration::load();
+    AppServices services = baseServices(assetsRoot);
+    // Optional entries: without them sign-in still works.
+    try {
+        services.passwordRules = configuration.passwordRules();
+    } catch (const Exception& failure) {
+        log(failure.message() + "; the default password rules apply");
+    }
+    try {
+        services.upgradeRequestEmail = configuration.upgradeRequestEmail();
+    } catch (const Exception& failure) {
+        log(failure.message() + "; upgrade requests have no recipient");
+    }
+    auto identity = std::make_shared<CognitoIdentityClient>(configuration.identity(), *services.network,
+                                                            services.secrets, kSystemClock);
+    const RestApiSettings api = configuration.restApi();
+    services.rest = std::make_shared<RestClient>(api.url, api.region, identity, *services.network);
+    services.identity = std::move(identity);
+    return services;
+}
+
+AppServices makeUnconfiguredServices(const QString& assetsRoot, const std::string& reason) {
+    AppServices services = baseServices(assetsRoot);
+    services.identity = std::make_shared<UnconfiguredIdentity>(reason);
+    return services;
+}
+
+} // namespace orvalo

@@ -1,0 +1,113 @@
+#include "ModeSelectionWidgetController.h"
+
+#include "Languages/Languages.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+
+#include <QString>
+
+namespace orvalo {
+namespace {
+
+int indexOf(const std::string& code) {
+    const auto& all = Languages::all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].code == code)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+/// A stored code of the language table, or nothing (absent, unreadable or not in the table).
+std::optional<std::string> storedLanguage(const Preferences& prefs, const char* key) {
+    try {
+        std::optional<std::string> code = prefs.getString(key);
+        if (code && Languages::contains(*code))
+            return code;
+        if (code)
+            log(std::string("Ignoring the stored ") + key + " \"" + *code + "\": not a language of the app");
+    } catch (const std::exception& failure) {
+        log(std::string("Reading ") + key + " failed: " + describeFailure(failure));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ModeSelectionWidgetController::ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs,
+                                                             std::string systemLocale, const AppVersion& version,
+                                                             Actions actions, QObject* parent)
+    : QObject(parent), _prefs(std::move(prefs)), _actions(std::move(actions)),
+      _versionText(QString::fromStdString(version.installedVersion())) {
+    _restorePreferences(systemLocale);
+}
+
+std::string ModeSelectionWidgetController::knownLangForLocale(const std::string& localeName) {
+    const std::string language = QString::fromStdString(localeName.substr(0, localeName.find_first_of("_-")))
+                                     .toLower()
+                                     .toStdString();
+    return Languages::contains(language) ? language : "pl";
+}
+
+QStringList ModeSelectionWidgetController::languageNames() const {
+    QStringList names;
+    for (const LangProps& language : Languages::all())
+        names.append(QString::fromUtf8(language.displayName.data(), qsizetype(language.displayName.size())));
+    return names;
+}
+
+int ModeSelectionWidgetController::learningLangIndex() const { return indexOf(_learningLang); }
+
+int ModeSelectionWidgetController::knownLangIndex() const { return indexOf(_knownLang); }
+
+void ModeSelectionWidgetController::chooseLearningLang(int index) {
+    _choose(kLearningLangKey, index, _learningLang, &ModeSelectionWidgetController::learningLangChanged);
+}
+
+void ModeSelectionWidgetController::chooseKnownLang(int index) {
+    _choose(kKnownLangKey, index, _knownLang, &ModeSelectionWidgetController::knownLangChanged);
+}
+
+void ModeSelectionWidgetController::openStudentMode() { _actions.openStudentMode(_learningLang, _knownLang); }
+
+void ModeSelectionWidgetController::openTeacherMode() { _actions.openTeacherMode(_learningLang, _knownLang); }
+
+void ModeSelectionWidgetController::openProfile() { _actions.openProfile(); }
+
+void ModeSelectionWidgetController::_restorePreferences(const std::string& systemLocale) {
+    if (auto stored = storedLanguage(*_prefs, kLearningLangKey)) {
+        _learningLang = *stored;
+    } else {
+        _store(kLearningLangKey, _learningLang);
+    }
+    if (auto stored = storedLanguage(*_prefs, kKnownLangKey)) {
+        _knownLang = *stored;
+    } else {
+        log("systemLocale=" + systemLocale);
+        _knownLang = knownLangForLocale(systemLocale);
+        _store(kKnownLangKey, _knownLang);
+    }
+}
+
+void ModeSelectionWidgetController::_choose(const char* key, int index, std::string& language,
+                                            void (ModeSelectionWidgetController::*changed)()) {
+    const auto& all = Languages::all();
+    if (index < 0 || index >= static_cast<int>(all.size()))
+        return;
+    const std::string code(all[static_cast<std::size_t>(index)].code);
+    _store(key, code);
+    if (code == language)
+        return;
+    language = code;
+    emit(this->*changed)();
+}
+
+void ModeSelectionWidgetController::_store(const char* key, const std::string& code) {
+    try {
+        _prefs->setString(key, code);
+    } catch (const std::exception& failure) {
+        log(std::string("Storing ") + key + " failed: " + describeFailure(failure));
+    }
+}
+
+} // namespace orvalo

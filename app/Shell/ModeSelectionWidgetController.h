@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/AppVersion.h"
+#include "platform/Preferences.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orvalo {
+
+/// The controller of ModeSelectionWidget.qml, the home screen: the learning
+/// and known languages (remembered under "learningLang" and "knownLang") and
+/// the buttons that open student mode, teacher mode and the profile.
+class ModeSelectionWidgetController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main frame")
+    /// The display names of the language table, in its order; both drop-downs show them.
+    Q_PROPERTY(QStringList languageNames READ languageNames CONSTANT)
+    Q_PROPERTY(QString learningLang READ learningLang NOTIFY learningLangChanged)
+    Q_PROPERTY(QString knownLang READ knownLang NOTIFY knownLangChanged)
+    /// The places of the two languages in languageNames.
+    Q_PROPERTY(int learningLangIndex READ learningLangIndex NOTIFY learningLangChanged)
+    Q_PROPERTY(int knownLangIndex READ knownLangIndex NOTIFY knownLangChanged)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
+
+public:
+    /// Opens a mode with the learning and the known language's codes.
+    using OpenModeAction = std::function<void(std::string learningLang, std::string knownLang)>;
+
+    static constexpr const char* kLearningLangKey = "learningLang";
+    static constexpr const char* kKnownLangKey = "knownLang";
+
+    struct Actions {
+        OpenModeAction openStudentMode;
+        OpenModeAction openTeacherMode;
+        std::function<void()> openProfile;
+    };
+
+    /// `systemLocale` is the operating system's locale name, e.g. "de_DE"; it
+    /// is read only when no known language is stored.
+    ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs, std::string systemLocale,
+                                  const AppVersion& version, Actions actions, QObject* parent = nullptr);
+
+    /// The table's code for the language of `localeName` ("de_DE", "de-DE"), or "pl".
+    static std::string knownLangForLocale(const std::string& localeName);
+
+    QStringList languageNames() const;
+    QString learningLang() const { return QString::fromStdString(_learningLang); }
+    QString knownLang() const { return QString::fromStdString(_knownLang); }
+    int learningLangIndex() const;
+    int knownLangIndex() const;
+    QString versionText() const { return _versionText; }
+
+    /// The language at `index` of languageNames was chosen; any other index chooses nothing.
+    Q_INVOKABLE void chooseLearningLang(int index);
+    Q_INVOKABLE void chooseKnownLang(int index);
+    Q_INVOKABLE void openStudentMode();
+    Q_INVOKABLE void openTeacherMode();
+    Q_INVOKABLE void openProfile();
+
+signals:
+    void learningLangChanged();
+    void knownLangChanged();
+    void versionTextChanged();
+
+private:
+    void _restorePreferences(const std::string& systemLocale);
+    /// Stores `code` under `key` (a failure is logged) and shows it.
+    void _choose(const char* key, int index, std::string& language, void (ModeSelectionWidgetController::*changed)());
+    void _store(const char* key, const std::string& code);
+
+    std::shared_ptr<Preferences> _prefs;
+    Actions _actions;
+    std::string _learningLang = "en";
+    std::string _knownLang = "pl";
+    QString _versionText;
+};
+
+} // namespace orvalo

@@ -1,0 +1,128 @@
+#include "ProfilePageController.h"
+
+#include "Languages/Languages.h"
+#include "Navigator.h"
+#include "Async/DetachedTask.h"
+#include "Support/Exception.h"
+#include "Support/Log.h"
+#include "Async/NotifyingSetter.h"
+#include "dialog_utils.h"
+
+#include <QPointer>
+
+namespace orvalo {
+
+ProfilePageController::ProfilePageController(std::shared_ptr<IdentityService> identity,
+                                             std::shared_ptr<Preferences> prefs, Actions actions, QObject* parent)
+    : QObject(parent), _identity(std::move(identity)), _prefs(std::move(prefs)), _actions(std::move(actions)) {}
+
+std::vector<std::string> ProfilePageController::localDataKeys() {
+    std::vector<std::string> keys{"learningLang", "knownLang", "ttsSpeed"};
+    for (const LangProps& language : Languages::all())
+        keys.push_back("ttsVoice-" + std::string(language.code));
+    return keys;
+}
+
+void ProfilePageController::refresh() { startDetached(getUserStatus(), "Reading the user status"); }
+
+QCoro::Task<> ProfilePageController::getUserStatus() {
+    QPointer<ProfilePageController> self(this);
+    const auto identity = _identity;
+    const AuthUser user = co_await identity->currentUser();
+    const bool signedIn = co_await identity->isSignedIn();
+    log("Sign in details: {signInType: userPool, authFlowType: " + user.signInDetails.authFlowType +
+        ", loginId: " + user.signInDetails.loginId + "}");
+    if (!self)
+        co_return;
+    self->_signedIn = signedIn;
+    self->_userName = QString::fromStdString(user.username);
+    self->_userId = QString::fromStdString(user.userId);
+    self->_email = QString::fromStdString(user.signInDetails.loginId);
+    emit self->statusChanged();
+}
+
+void ProfilePageController::signOut() {
+    if (!_busy)
+        startDetached(_logout(), "Signing out");
+}
+
+QCoro::Task<> ProfilePageController::_logout() {
+    const auto identity = _identity;
+    const auto signedOut = _actions.signedOut;
+    _setBusy(true);
+    // A failed sign-out still forgets the session here; the outcome is in the log.
+    co_await identity->signOut();
+    signedOut();
+}
+
+void ProfilePageController::clearLocalData() {
+    if (!_busy)
+        startDetached(_clearLocalData(), "Clearing local data");
+}
+
+QCoro::Task<> ProfilePageController::_clearLocalData() {
+    QPointer<ProfilePageController> self(this);
+    const bool clear = co_await showConfirmationDialog(
+        Navigator::viewOf(this),
+        QStringLiteral("Local data only on this device will be cleared. Cloud stored data remains unchanged."),
+        QStringLiteral("Are you sure to clear local data?"), QStringLiteral("No"));
+    if (!clear || !self)
+        co_return;
+    try {
+        for (const std::string& key : localDataKeys())
+            _prefs->remove(key);
+        log("Local data cleared");
+        _setNotice(QStringLiteral("Cleared on this device: the learning and known languages, the voices and the "
+                                  "speech speed."));
+    } catch (const std::exception& failure) {
+        log("Clearing local data failed: " + describeFailure(failure));
+        _setNotice("Local data could not be cleared: " + QString::fromStdString(describeFailure(failure)));
+    }
+}
+
+void ProfilePageController::deleteAccount() {
+    if (!_busy)
+        startDetached(_deleteAccount(), "Deleting the account");
+}
+
+QCoro::Task<> ProfilePageController::_deleteAccount() {
+    QPointer<ProfilePageController> self(this);
+    const auto identity = _identity;
+    const auto signedOut = _actions.signedOut;
+    const QString account = _email.isEmpty() ? QStringLiteral("Your account") : "The account " + _email;
+    const bool confirmed = co_await showConfirmationDialog(
+        Navigator::viewOf(this),
+        account + QStringLiteral(" will be deleted with everything kept for it on the server: your lessons, your "
+                                 "progress and your lesson generations. This cannot be undone."),
+        QStringLiteral("Delete account?"));
+    if (!confirmed || !self)
+        co_return;
+    _setBusy(true);
+    QString failure;
+    try {
+        co_await identity->deleteUser();
+    } catch (const std::exception& caught) {
+        log("Deleting the account failed: " + describeFailure(caught));
+        failure = QString::fromStdString(describeFailure(caught));
+    }
+    if (failure.isEmpty()) {
+        signedOut();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    self->_setBusy(false);
+    co_await showErrorDialog(Navigator::viewOf(self), QStringLiteral("Error"), failure);
+}
+
+void ProfilePageController::changePassword() { _actions.openChangePassword(); }
+
+void ProfilePageController::upgradeAccount() { _actions.openUpgradeAccount(); }
+
+void ProfilePageController::_setNotice(const QString& notice) {
+    setAndNotify(this, _notice, notice, &ProfilePageController::noticeChanged);
+}
+
+void ProfilePageController::_setBusy(bool busy) { setAndNotify(this, _busy, busy, &ProfilePageController::busyChanged); }
+
+} // namespace orvalo

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "IdentityService.h"
+#include "platform/Preferences.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvalo {
+
+/// The controller of ProfilePage.qml, the route "/profile": who is signed in,
+/// and signing out, changing the password, deleting the account, clearing
+/// this device's preferences and asking for an upgrade.
+class ProfilePageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app's screens")
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY statusChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY statusChanged)
+    Q_PROPERTY(QString userId READ userId NOTIFY statusChanged)
+    /// Empty when the sign-in details carry no e-mail address (federated sign-in).
+    Q_PROPERTY(QString email READ email NOTIFY statusChanged)
+    /// What the last action did or why it failed, e.g. what "Clear local data" cleared.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+    /// An account action runs; its buttons wait.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+public:
+    struct Actions {
+        /// The user is signed out (after "Sign out" or a deleted account).
+        std::function<void()> signedOut;
+        std::function<void()> openChangePassword;
+        std::function<void()> openUpgradeAccount;
+    };
+
+    ProfilePageController(std::shared_ptr<IdentityService> identity, std::shared_ptr<Preferences> prefs,
+                          Actions actions, QObject* parent = nullptr);
+
+    /// The preference keys "Clear local data" removes: languages, voices and speed.
+    static std::vector<std::string> localDataKeys();
+
+    bool signedIn() const { return _signedIn; }
+    QString userName() const { return _userName; }
+    QString userId() const { return _userId; }
+    QString email() const { return _email; }
+    QString notice() const { return _notice; }
+    bool busy() const { return _busy; }
+
+    /// Reads the user status again (`_getUserStatus`); also the pull-down gesture.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void clearLocalData();
+    Q_INVOKABLE void deleteAccount();
+    Q_INVOKABLE void changePassword();
+    Q_INVOKABLE void upgradeAccount();
+
+    QCoro::Task<> getUserStatus();
+
+signals:
+    void statusChanged();
+    void noticeChanged();
+    void busyChanged();
+
+private:
+    QCoro::Task<> _logout();
+    QCoro::Task<> _clearLocalData();
+    QCoro::Task<> _deleteAccount();
+    void _setNotice(const QString& notice);
+    void _setBusy(bool busy);
+
+    std::shared_ptr<IdentityService> _identity;
+    std::shared_ptr<Preferences> _prefs;
+    Actions _actions;
+    bool _signedIn = false;
+    QString _userName;
+    QString _userId;
+    QString _email;
+    QString _notice;
+    bool _busy = false;
+};
+
+} // namespace orvalo

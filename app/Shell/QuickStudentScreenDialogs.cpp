@@ -1,0 +1,23 @@
+#include "QuickStudentScreenDialogs.h"
+
+#include "MouthAndEars/MouthAndEarsConfigDialog.h"
+#include "Navigator.h"
+#include "dialog_utils.h"
+
+namespace orvalo {
+
+QCoro::Task<bool> QuickStudentScreenDialogs::confirm(const QObject* screen, QString message, QString title) {
+    co_return co_await showConfirmationDialog(Navigator::viewOf(screen), std::move(message), std::move(title),
+                                              QStringLiteral("Cancel"));
+}
+
+QCoro::Task<> QuickStudentScreenDialogs::showError(const QObject* screen, QString title, QString message) {
+    co_await showErrorDialog(Navigator::viewOf(screen), std::move(title), std::move(message));
+}
+
+QCoro::Task<> QuickStudentScreenDialogs::showSpeechSettings(const QObject* screen,
+                                                            std::shared_ptr<MouthAndEars> speech) {
+    co_await showMouthAndEarsConfigDialog(Navigator::viewOf(screen), std::move(speech));
+}
+
+} // namespace orvalo

@@ -1,0 +1,22 @@
+#include "QuickTeacherDialogs.h"
+
+#include "MouthAndEars/MouthAndEarsConfigDialog.h"
+#include "Navigator.h"
+#include "dialog_utils.h"
+
+namespace orvalo {
+
+QCoro::Task<bool> QuickTeacherDialogs::confirm(QString message, QString title, QString rejectText) {
+    co_return co_await showConfirmationDialog(Navigator::viewOf(_screen), std::move(message), std::move(title),
+                                              std::move(rejectText));
+}
+
+QCoro::Task<> QuickTeacherDialogs::showError(QString title, QString message) {
+    co_await showErrorDialog(Navigator::viewOf(_screen), std::move(title), std::move(message));
+}
+
+QCoro::Task<> QuickTeacherDialogs::showSpeechSettings(std::shared_ptr<MouthAndEars> mouthAndEars) {
+    co_await showMouthAndEarsConfigDialog(Navigator::viewOf(_screen), std::move(mouthAndEars));
+}
+
+} // namespace orvalo

@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Orvalo
+
+// Student mode: status row, "You say:" box, answer cards, "Exit"; the points
+// balloon above all, and the busy layer while the controller works.
+Page {
+    id: screen
+
+    required property InteractiveTalkWidgetController controller
+
+    Connections {
+        target: screen.controller
+        function onCloseRequested() { screen.StackView.view.pop() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            MouthAndEarsStatusWidget {
+                controller: screen.controller.status
+            }
+            SentenceTextBox {
+                objectName: "sentence"
+                Layout.fillWidth: true
+                learningText: screen.controller.sentenceLearning
+                knownText: screen.controller.sentenceKnown
+                showAnswer: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: screen.controller.sentenceLearning
+            }
+            ToolButton {
+                objectName: "repeatQuestionButton"
+                text: "\u21bb"
+                font.pixelSize: 24
+                enabled: screen.controller.canRepeatQuestion
+                Accessible.name: "Repeat question"
+                ToolTip.text: "Repeat question"
+                ToolTip.visible: hovered
+                onClicked: screen.controller.repeatQuestion()
+            }
+            ToolButton {
+                objectName: "settingsButton"
+                text: "\u2699"
+                font.pixelSize: 24
+                Accessible.name: "Settings"
+                ToolTip.text: "Settings"
+                ToolTip.visible: hovered
+                onClicked: screen.controller.openSettings()
+            }
+        }
+
+        TextArea {
+            objectName: "youSayBox"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 2
+            readOnly: true
+            wrapMode: TextEdit.Wrap
+            placeholderText: "You say:"
+            text: screen.controller.recognizedText
+            cursorPosition: length
+            Accessible.name: "You say:"
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: 1
+                border.color: screen.Material.hintTextColor
+            }
+            Label {
+                anchors.left: parent.left
+                anchors.bottom: parent.top
+                anchors.leftMargin: 8
+                text: "You say:"
+                font.pixelSize: 12
+                color: screen.Material.hintTextColor
+            }
+        }
+
+        ListView {
+            objectName: "answerList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: 5
+            Layout.topMargin: 8
+            clip: true
+            spacing: 6
+            model: screen.controller.answers
+            Accessible.role: Accessible.List
+            Accessible.name: "Answers"
+
+            delegate: Pane {
+                id: card
+
+                required property var modelData
+                required property int index
+                readonly property bool buttonsEnabled: screen.controller.answerButtonsEnabled
+
+                width: ListView.view.width
+                padding: 8
+                Material.elevation: 2
+                Material.background: modelData.selected ? Material.color(Material.LightGreen, Material.Shade100)
+                                                        : screen.Material.dialogColor
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.revealed ? modelData.learning : modelData.known
+
+                RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 8
+
+                    SentenceTextBox {
+                        Layout.fillWidth: true
+                        learningText: card.modelData.learning
+                        knownText: card.modelData.known
+                        showAnswer: card.modelData.revealed
+                    }
+                    CircularProgressWithText {
+                        visible: card.modelData.percent !== undefined
+                        value: visible ? card.modelData.percent / 100 : 0
+                        size: 30
+                        Accessible.name: "Progress " + label
+                    }
+                    StarIcon {
+                        id: star
+                        visible: card.modelData.points !== undefined
+                        points: visible ? card.modelData.points : 2
+                        readonly property string tip: points === 0 ? "You know it already!"
+                                                     : points === 1 ? "Say the answer from top of your head!"
+                                                     : "Read the answer or just say it!"
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: tip
+                        HoverHandler { id: starHover }
+                        ToolTip.text: tip
+                        ToolTip.visible: starHover.hovered
+                    }
+                    ToolButton {
+                        visible: card.modelData.revealed
+                        enabled: card.buttonsEnabled
+                        text: "\u266a"
+                        font.pixelSize: 20
+                        Accessible.name: "Say the answer"
+                        ToolTip.text: "Say the answer"
+                        ToolTip.visible: hovered
+                        onClicked: screen.controller.sayAnswer(card.index)
+                    }
+                    ToolButton {
+                        visible: card.modelData.revealed
+                        enabled: card.buttonsEnabled
+                        text: "\u2611"
+                        font.pixelSize: 20
+                        Accessible.name: "Select this answer"
+                        ToolTip.text: "Select this answer"
+                        ToolTip.visible: hovered
+                        onClicked: screen.controller.selectAnswer(card.index)
+                    }
+                    ToolButton {
+                        visible: !card.modelData.revealed
+                        enabled: card.buttonsEnabled
+                        text: "\u25c9"
+                        font.pixelSize: 20
+                        Accessible.name: "Show answer"
+                        ToolTip.text: "Show answer"
+                        ToolTip.visible: hovered
+                        onClicked: screen.controller.showAnswer(card.index)
+                    }
+                }
+            }
+        }
+
+        Button {
+            objectName: "exitButton"
+            text: "Exit"
+            Accessible.name: "Exit"
+            onClicked: screen.controller.exit()
+        }
+    }
+
+    PointsBalloonWidget {
+        anchors.fill: parent
+        controller: screen.controller.balloon
+    }
+
+    Rectangle {
+        objectName: "busyLayer"
+        anchors.fill: parent
+        visible: screen.controller.busyLayerShown
+        color: Qt.rgba(0, 0, 0, 0.54)
+        // Swallows clicks so nothing below can be pressed while busy.
+        MouseArea { anchors.fill: parent; hoverEnabled: true }
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: parent.visible
+            Accessible.name: "Busy"
+        }
+    }
+}

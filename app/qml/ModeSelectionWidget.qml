@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvalo
+
+// The home screen: the two languages and the buttons to the modes and the profile.
+Page {
+    id: screen
+
+    required property ModeSelectionWidgetController controller
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 16
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Orvalo"
+            font.bold: true
+            font.pixelSize: 30
+        }
+        Label {
+            objectName: "versionText"
+            Layout.alignment: Qt.AlignHCenter
+            text: screen.controller.versionText
+            Accessible.name: "Version " + text
+        }
+        GridLayout {
+            Layout.alignment: Qt.AlignHCenter
+            columns: 2
+            columnSpacing: 16
+
+            Label {
+                text: "Known lang"
+            }
+            ComboBox {
+                objectName: "knownLangBox"
+                Layout.preferredWidth: 200
+                model: screen.controller.languageNames
+                currentIndex: screen.controller.knownLangIndex
+                onActivated: index => screen.controller.chooseKnownLang(index)
+                Accessible.name: "Known lang"
+                Accessible.description: displayText
+            }
+            Label {
+                text: "Learning lang"
+            }
+            ComboBox {
+                objectName: "learningLangBox"
+                Layout.preferredWidth: 200
+                model: screen.controller.languageNames
+                currentIndex: screen.controller.learningLangIndex
+                onActivated: index => screen.controller.chooseLearningLang(index)
+                Accessible.name: "Learning lang"
+                Accessible.description: displayText
+            }
+        }
+        Button {
+            objectName: "studentModeButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 240
+            text: "Student mode"
+            Accessible.name: text
+            highlighted: true
+            onClicked: screen.controller.openStudentMode()
+        }
+        Button {
+            objectName: "teacherModeButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 240
+            text: "Teacher mode"
+            Accessible.name: text
+            highlighted: true
+            onClicked: screen.controller.openTeacherMode()
+        }
+        Button {
+            objectName: "profileButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 240
+            text: "Profile"
+            Accessible.name: text
+            onClicked: screen.controller.openProfile()
+        }
+    }
+}

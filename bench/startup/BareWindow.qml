@@ -1,0 +1,9 @@
+import QtQuick
+import QtQuick.Controls
+
+Page {
+    Label {
+        anchors.centerIn: parent
+        text: "Orvalo"
+    }
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Renders every screen of the window into docs/screenshots/ under a private
+# Xvfb with Mesa (a faithful picture, unlike the offscreen platform), with a
+# private HOME. Xvfb is stopped by its process id.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="$root/docs/screenshots"
+cmake --build "$root/build" --target orvalo-shell-screenshots orvalo_assets >/dev/null
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvalo-screenshots.XXXXXX")"
+cleanup() {
+    "$root/scripts/start-xvfb.sh" --stop "$work/xvfb" || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+eval "$("$root/scripts/start-xvfb.sh" "$work/xvfb")"
+
+mkdir -p "$out" "$work/home"
+env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work" DISPLAY="$DISPLAY" \
+    QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic LANG=C.UTF-8 \
+    "$root/build/bin/orvalo-shell-screenshots" "$out" "$root/build/bin"

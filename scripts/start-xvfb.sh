@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Starts a virtual display for tests that need one, private to one test run:
+# Xvfb picks a free display number itself, so a desktop's own display is never
+# used or taken.
+#   eval "$(scripts/start-xvfb.sh DIR)"    start; prints the line that exports DISPLAY
+#   scripts/start-xvfb.sh --stop DIR       stop what was started in DIR, by process id
+set -euo pipefail
+
+stop=false
+if [[ "${1:-}" == "--stop" ]]; then
+    stop=true
+    shift
+fi
+dir="${1:?usage: start-xvfb.sh [--stop] DIR}"
+dir="$(mkdir -p "$dir" && cd "$dir" && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/stop-process.sh"
+
+stop_xvfb() {
+    local pid
+    [[ -f "$dir/xvfb.pid" ]] || return 0
+    pid="$(cat "$dir/xvfb.pid")"
+    stop_process "$pid"
+    rm -f "$dir/xvfb.pid" "$dir/display"
+}
+
+stop_xvfb
+if $stop; then
+    exit 0
+fi
+
+command -v Xvfb >/dev/null || { echo "start-xvfb: Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
+
+# Starts Xvfb on display $1 ("" lets it choose) and waits until it accepts
+# clients; -displayfd makes it write the number then. Prints the number.
+start_on() {
+    local requested=(${1:+":$1"})
+    rm -f "$dir/display"
+    Xvfb "${requested[@]}" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+    echo $! >"$dir/xvfb.pid"
+    for _ in $(seq 100); do
+        [[ -s "$dir/display" ]] && break
+        kill -0 "$(cat "$dir/xvfb.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    tr -d '\n' <"$dir/display"
+}
+
+# Xvfb picks a number without a lock file, but a server in another container on
+# this machine may hold that number's abstract socket, which clients try first.
+# Xvfb then says "server already running" (or ends, when the number was asked
+# for); the next number is tried.
+display="$(start_on "")"
+for candidate in $(seq "$(( ${display:-0} + 1 ))" "$(( ${display:-0} + 20 ))"); do
+    [[ "$display" =~ ^[0-9]+$ ]] && ! grep -q "server already running" "$dir/xvfb.log" && break
+    stop_xvfb
+    display="$(start_on "$candidate")"
+done
+if ! [[ "$display" =~ ^[0-9]+$ ]] || grep -q "server already running" "$dir/xvfb.log"; then
+    echo "start-xvfb: Xvfb did not start (log: $dir/xvfb.log)" >&2
+    stop_xvfb
+    exit 1
+fi
+echo "start-xvfb: Xvfb runs on display :$display" >&2
+echo "export DISPLAY=':$display'"

@@ -1,0 +1,389 @@
+#include "Interactive/InteractiveTalkWidgetController.h"
+#include "Interactive/StudentScreenFakes.h"
+#include "TalkStateMachine/TalkFakes.h"
+#include "support/SpeechFakes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+using namespace orvalo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kCats = "Do you like cats?";
+constexpr auto kDog = "Is it a dog?";
+constexpr auto kInvitation = "Great! What do you want to talk about?";
+
+LessonPtr animalsLesson() {
+    return Lesson::fromJson(Json::parse(R"({"title":"Animals","description":"Zwierzęta","learningLang":"en",
+        "knownLang":"pl","questions":[
+        {"ask":{"learningLang":"Do you like cats?","knownLang":"Lubisz koty?"},
+         "answers":[{"learningLang":["yes"],"knownLang":"tak"},
+                    {"learningLang":["yes, please"],"knownLang":"tak, proszę"},
+                    {"learningLang":["no"],"knownLang":"nie"}]},
+        {"ask":{"learningLang":"Is it a dog?","knownLang":"Czy to pies?"},
+         "answers":[{"learningLang":["it is a dog"],"knownLang":"to jest pies"}]}]})"));
+}
+
+class StudentScreen : public testing::Test {
+protected:
+    std::shared_ptr<FakeSynthesizer> synthesizer = std::make_shared<FakeSynthesizer>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
+    std::shared_ptr<ScriptedAsr> asr = std::make_shared<ScriptedAsr>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<TempFolders> folders = std::make_shared<TempFolders>();
+    std::shared_ptr<FakeLessonRepository> lessons = std::make_shared<FakeLessonRepository>();
+    std::shared_ptr<FakeProgressRepo> progress = std::make_shared<FakeProgressRepo>();
+    std::shared_ptr<FakeStudentDialogs> dialogs = std::make_shared<FakeStudentDialogs>();
+    std::shared_ptr<CountingKeepAwake> keepAwake = std::make_shared<CountingKeepAwake>();
+    std::unique_ptr<InteractiveTalkWidgetController> screen;
+
+    void SetUp() override {
+        clock->ms = QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch();
+        lessons->lessons = {animalsLesson()};
+    }
+
+    void open() {
+        MouthAndEarsServices speech{synthesizer, recorder, [this] { return preferences; }, folders,
+                                    [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                                        co_return std::shared_ptr<OvASRInterface>(asr);
+                                    },
+                                    clock};
+        InteractiveTalkServices services{speech,   lessons,   progress, clock, dialogs,
+                                         std::make_shared<ListedAssets>(std::vector<std::string>{
+                                             "assets/images/good_job_slices/star.png"}),
+                                         QUrl(),   keepAwake, {20ms, 5ms, 5ms}, [](int) { return 0; }};
+        screen = std::make_unique<InteractiveTalkWidgetController>("en", "pl", services);
+        waitUntilSaid("Good morning.");
+    }
+
+    MouthAndEarsState speechState() const { return screen->mouthAndEars()->state; }
+
+    std::string lastSaid() const {
+        for (auto call = synthesizer->calls.rbegin(); call != synthesizer->calls.rend(); ++call)
+            if (call->starts_with("speak "))
+                return call->substr(6);
+        return {};
+    }
+
+    void waitUntilSaid(const std::string& sentence) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lastSaid() == sentence && speechState() == MouthAndEarsState::Speaking; }, 3000))
+            << "last said: " << lastSaid();
+    }
+
+    void finishSpeaking() {
+        synthesizer->completion();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Listening; }, 3000));
+    }
+
+    /// The learner says `text`: the recogniser hears it in the next chunk.
+    void say(const std::string& text) {
+        clock->ms += 600;
+        asr->answers.push_back(text);
+        recorder->listener.onChunk(QByteArray(3200, '\x01'));
+        QTest::qWait(5);
+    }
+
+    void reach(const std::string& sentence) {
+        waitUntilSaid(sentence);
+        finishSpeaking();
+    }
+
+    void reachQuestion() {
+        open();
+        finishSpeaking();
+        say("Good morning!");
+        reach("How are you?");
+        say("Thank you, I'm good.");
+        reach(kInvitation);
+        say("Animals");
+        reach(kCats);
+    }
+
+    int cardOf(const std::string& learning) const {
+        const auto cards = screen->answers();
+        for (int i = 0; i < cards.size(); ++i)
+            if (cards[i].toMap()["learning"].toString().toStdString() == learning)
+                return i;
+        return -1;
+    }
+
+    Json timesOf(const std::string& question, const std::string& answer) const {
+        return screen->talkStateMachine().lessonSelectionState->currentProgress->toJson()["questions"][question]["answers"]
+                                                                                         [answer];
+    }
+};
+
+TEST_F(StudentScreen, GreetsShowsTheGreetingAnswerAndListensAfterSpeaking) {
+    open();
+    EXPECT_EQ(screen->sentenceLearning(), "Good morning.");
+    EXPECT_EQ(screen->sentenceKnown(), "Dzień dobry.");
+    ASSERT_EQ(screen->answers().size(), 1);
+    const auto card = screen->answers()[0].toMap();
+    EXPECT_EQ(card["learning"], "Good morning.");
+    EXPECT_TRUE(card["revealed"].toBool());
+    EXPECT_FALSE(card["percent"].isValid());
+    EXPECT_FALSE(card["points"].isValid());
+    EXPECT_FALSE(screen->busyLayerShown());
+    EXPECT_TRUE(screen->canRepeatQuestion());
+    finishSpeaking();
+    EXPECT_TRUE(screen->answerButtonsEnabled());
+}
+
+TEST_F(StudentScreen, ARecognisedTextThatMatchesNothingStaysInTheBoxAndListeningGoesOn) {
+    open();
+    finishSpeaking();
+    QSignalSpy sentence(screen.get(), &InteractiveTalkWidgetController::sentenceChanged);
+    say("Hello There");
+    EXPECT_EQ(screen->recognizedText(), "hello there");
+    EXPECT_EQ(speechState(), MouthAndEarsState::Listening);
+    EXPECT_EQ(sentence.count(), 0);
+}
+
+TEST_F(StudentScreen, SpokenAnswersInTheGreetingAndSelectionStartTheBalloonButRecordNoTiming) {
+    open();
+    finishSpeaking();
+    say("Good morning!");
+    EXPECT_TRUE(screen->balloon()->shown());
+    EXPECT_FALSE(screen->answerButtonsEnabled()); // highlighted
+    EXPECT_TRUE(screen->answers()[0].toMap()["selected"].toBool());
+    reach("How are you?");
+    EXPECT_FALSE(screen->balloon()->shown()); // stopped at the switch
+    say("Thank you, I'm good.");
+    reach(kInvitation);
+    const auto lessonCard = screen->answers()[0].toMap();
+    EXPECT_EQ(lessonCard["learning"], "Animals");
+    EXPECT_EQ(lessonCard["percent"], 0);
+    say("animals");
+    EXPECT_TRUE(screen->balloon()->shown());
+    reach(kCats);
+    for (const auto* answer : {"yes", "yes, please", "no"})
+        EXPECT_TRUE(timesOf(kCats, answer)["timeToAnswerWithoutHelp"].is_null()) << answer;
+    EXPECT_TRUE(progress->savedJson.empty());
+}
+
+struct HelpCase {
+    const char* name;
+    const char* revealed; // the card shown before speaking, or none
+    const char* field;    // where the spoken "no" is recorded
+};
+
+class HelpTable : public StudentScreen, public testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpTable, ASpokenAnswerCountsAsHelpedOnlyWhenItsOwnCardWasShown) {
+    reachQuestion();
+    const auto& row = GetParam();
+    clock->ms += 1000;
+    if (row.revealed)
+        screen->showAnswer(cardOf(row.revealed));
+    clock->ms += 1400;
+    say("No.");
+    // say() moved the clock 600 ms on: 3000 ms in all since the question was started.
+    const auto times = timesOf(kCats, "no");
+    EXPECT_EQ(times[row.field], 3000);
+    const char* other = std::string(row.field) == "timeToAnswerWithHelp" ? "timeToAnswerWithoutHelp" : "timeToAnswerWithHelp";
+    EXPECT_TRUE(times[other].is_null());
+    if (row.revealed) {
+        EXPECT_EQ(timesOf(kCats, row.revealed)["timeToShowHelpPressed"], 1000);
+    }
+    EXPECT_TRUE(screen->balloon()->shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(StudentScreen, HelpTable,
+                         testing::Values(HelpCase{"NothingShown", nullptr, "timeToAnswerWithoutHelp"},
+                                         HelpCase{"SameCardShown", "no", "timeToAnswerWithHelp"},
+                                         HelpCase{"OtherCardShown", "yes", "timeToAnswerWithoutHelp"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StudentScreen, QuestionCardsHideTheirTextAndOfferStars) {
+    reachQuestion();
+    const auto cards = screen->answers();
+    ASSERT_EQ(cards.size(), 3);
+    // Equal points: the later answer of the lesson comes first.
+    EXPECT_EQ(cards[0].toMap()["learning"], "no");
+    for (const auto& card : cards) {
+        EXPECT_FALSE(card.toMap()["revealed"].toBool());
+        EXPECT_EQ(card.toMap()["points"], 2);
+    }
+    screen->showAnswer(cardOf("yes"));
+    EXPECT_TRUE(screen->answers()[cardOf("yes")].toMap()["revealed"].toBool());
+}
+
+TEST_F(StudentScreen, RepeatQuestionHidesRevealedAnswersAndRestartsTheClock) {
+    reachQuestion();
+    screen->showAnswer(cardOf("no"));
+    clock->ms += 5000;
+    screen->repeatQuestion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Speaking; }, 3000));
+    EXPECT_EQ(lastSaid(), kCats);
+    for (const auto& card : screen->answers())
+        EXPECT_FALSE(card.toMap()["revealed"].toBool());
+    finishSpeaking();
+    clock->ms += 100;
+    say("no");
+    EXPECT_EQ(timesOf(kCats, "no")["timeToAnswerWithoutHelp"], 700);
+    EXPECT_TRUE(timesOf(kCats, "no")["timeToAnswerWithHelp"].is_null());
+}
+
+TEST_F(StudentScreen, EveryButtonIsDisabledWhileAnAcceptedAnswerIsHighlighted) {
+    reachQuestion();
+    QSignalSpy enabled(screen.get(), &InteractiveTalkWidgetController::answerButtonsEnabledChanged);
+    say("yes");
+    EXPECT_FALSE(screen->answerButtonsEnabled());
+    const auto before = screen->answers();
+    screen->showAnswer(cardOf("no"));
+    screen->selectAnswer(cardOf("no"));
+    screen->sayAnswer(cardOf("no"));
+    EXPECT_EQ(screen->answers(), before);
+    EXPECT_TRUE(timesOf(kCats, "no")["timeToShowHelpPressed"].is_null());
+    EXPECT_TRUE(timesOf(kCats, "no")["timeToSelectPressed"].is_null());
+    reach(kDog);
+    EXPECT_TRUE(screen->answerButtonsEnabled());
+    EXPECT_GE(enabled.count(), 2);
+}
+
+TEST_F(StudentScreen, SelectingTheLongerAnswerByHandSelectsTheFirstItContains) {
+    reachQuestion();
+    clock->ms += 1500;
+    screen->showAnswer(cardOf("yes, please"));
+    screen->selectAnswer(cardOf("yes, please"));
+    QTest::qWait(5);
+    EXPECT_EQ(timesOf(kCats, "yes")["timeToSelectPressed"], 1500);
+    EXPECT_TRUE(timesOf(kCats, "yes, please")["timeToSelectPressed"].is_null());
+    EXPECT_TRUE(screen->answers()[cardOf("yes")].toMap()["selected"].toBool());
+    EXPECT_FALSE(screen->balloon()->shown()); // no reward by hand
+}
+
+TEST_F(StudentScreen, SayTheAnswerRecordsItsTimeSpeaksItAndListensAgain) {
+    reachQuestion();
+    clock->ms += 800;
+    screen->showAnswer(cardOf("yes"));
+    screen->sayAnswer(cardOf("yes"));
+    waitUntilSaid("yes");
+    EXPECT_EQ(timesOf(kCats, "yes")["timeToSayPressed"], 800);
+    finishSpeaking();
+}
+
+TEST_F(StudentScreen, AWholeLessonIsSavedAndTheLessonIsOfferedWithItsNewPercentage) {
+    reachQuestion();
+    clock->ms += 2000;
+    say("yes, I do"); // 2600 ms
+    reach(kDog);
+    clock->ms += 900;
+    screen->showAnswer(0);
+    screen->selectAnswer(0);
+    reach(kInvitation);
+    ASSERT_EQ(progress->savedJson.size(), 1u);
+    const auto saved = Json::parse(progress->savedJson[0]);
+    EXPECT_EQ(saved["questions"][kCats]["answers"]["yes"]["timeToAnswerWithoutHelp"], 2600);
+    EXPECT_EQ(saved["questions"][kDog]["answers"]["it is a dog"]["timeToSelectPressed"], 900);
+    EXPECT_EQ(saved["questions"][kDog]["answers"]["it is a dog"]["timeToShowHelpPressed"], 900);
+    EXPECT_EQ(screen->answers()[0].toMap()["learning"], "Animals");
+}
+
+TEST_F(StudentScreen, ExitAsksFirstAndCancelLeavesEverythingAsItWas) {
+    reachQuestion();
+    QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
+    screen->exit();
+    QTest::qWait(20);
+    EXPECT_EQ(dialogs->shown.back(), "confirm Exit? | Do you really want to exit student mode?");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(speechState(), MouthAndEarsState::Listening);
+    EXPECT_EQ(screen->sentenceLearning(), kCats);
+
+    dialogs->confirmAnswer = true;
+    screen->exit();
+    ASSERT_TRUE(closed.wait(3000));
+    EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
+    EXPECT_FALSE(recorder->running);
+    screen.reset();
+    EXPECT_TRUE(progress->savedJson.empty()); // leaving mid-lesson saves nothing
+    EXPECT_EQ(keepAwake->releases, 1);
+}
+
+TEST_F(StudentScreen, LeavingTheForegroundStopsListeningUntilTheLearnerActs) {
+    open();
+    finishSpeaking();
+    screen->applicationStateChanged(Qt::ApplicationInactive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Stopped; }, 3000));
+    screen->applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(20);
+    EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
+
+    // A sentence ending in the background is not followed by listening.
+    screen->repeatQuestion();
+    waitUntilSaid("Good morning.");
+    screen->applicationStateChanged(Qt::ApplicationHidden);
+    synthesizer->completion();
+    QTest::qWait(20);
+    EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
+}
+
+TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
+    recorder->permission = false;
+    MouthAndEarsServices speech{synthesizer, recorder, [this] { return preferences; }, folders,
+                                [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                                    co_return std::shared_ptr<OvASRInterface>(asr);
+                                },
+                                clock};
+    screen = std::make_unique<InteractiveTalkWidgetController>(
+        "en", "pl", InteractiveTalkServices{speech, lessons, progress, clock, dialogs, {}, QUrl(), keepAwake, {}, {}});
+    QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
+    ASSERT_TRUE(closed.wait(3000));
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{
+                                  "error Initialization problem | Exception: No permissions for recording. Please add "
+                                  "recording permissions and retry."}));
+    EXPECT_TRUE(screen->busyLayerShown());
+}
+
+TEST_F(StudentScreen, AFailedLessonReloadIsShownAndTheInvitationIsStillSaid) {
+    open();
+    finishSpeaking();
+    say("Good morning");
+    reach("How are you?");
+    lessons->failure = "backend down";
+    say("Thank you, I'm good");
+    waitUntilSaid(kInvitation);
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"error Error loading lessons | Error loading lessons: "
+                                                        "Exception: backend down"}));
+}
+
+TEST_F(StudentScreen, KeepsTheDisplayAwakeSoonAfterOpeningAndLetsItSleepWhenClosed) {
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keepAwake->requests == 1; }, 1000));
+    EXPECT_EQ(keepAwake->releases, 0);
+    screen.reset();
+    EXPECT_EQ(keepAwake->releases, 1);
+}
+
+TEST_F(StudentScreen, SpeechCallbacksReachTheStatusViewWithoutRedrawingTheAnswers) {
+    open();
+    QSignalSpy answers(screen.get(), &InteractiveTalkWidgetController::answersChanged);
+    recorder->amplitude(-20.0);
+    EXPECT_DOUBLE_EQ(screen->status()->levelDb(), -20.0);
+    EXPECT_EQ(screen->status()->state(), MouthAndEarsState::Speaking);
+    finishSpeaking();
+    EXPECT_EQ(screen->status()->state(), MouthAndEarsState::Listening);
+    EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(StudentScreen, SettingsOpenTheSpeechDialogForTheController) {
+    open();
+    screen->openSettings();
+    QTest::qWait(5);
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"settings 0 voices"}));
+}
+
+TEST(StudentScreenTimings, ThePausesOfTheConversation) {
+    const InteractiveTalkTimings timings;
+    EXPECT_EQ(timings.highlight, 2000ms);
+    EXPECT_EQ(timings.beforeSentence, 500ms);
+    EXPECT_EQ(timings.beforeKeepAwake, 500ms);
+}
+
+} // namespace

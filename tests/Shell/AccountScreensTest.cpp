@@ -1,0 +1,207 @@
+#include "Shell/ChangePasswordPageController.h"
+#include "Shell/PlaceholderScreenController.h"
+#include "Shell/ProfilePageController.h"
+#include "Shell/UpgradeAccountWidgetController.h"
+#include "support/FakeIdentityService.h"
+#include "support/MemoryPreferences.h"
+#include "support/RunTask.h"
+#include "support/ScreenFrame.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+using namespace orvalo::test;
+
+namespace {
+
+class RecordingLauncher : public UrlLauncher {
+public:
+    bool available = true;
+    std::vector<QString> opened;
+    bool openUrl(const QUrl& url) override {
+        opened.push_back(url.toString(QUrl::FullyEncoded));
+        return available;
+    }
+};
+
+struct Profile {
+    std::shared_ptr<FakeIdentityService> identity = std::make_shared<FakeIdentityService>();
+    std::shared_ptr<MemoryPreferences> prefs = std::make_shared<MemoryPreferences>();
+    std::vector<std::string> actions;
+
+    std::unique_ptr<ProfilePageController> make() {
+        identity->signedIn = true;
+        ProfilePageController::Actions callbacks{[this] { actions.push_back("signedOut"); },
+                                                 [this] { actions.push_back("changePassword"); },
+                                                 [this] { actions.push_back("upgrade"); }};
+        return std::make_unique<ProfilePageController>(identity, prefs, std::move(callbacks));
+    }
+};
+
+/// The profile page pushed on a frame, for the actions that ask first.
+struct ShownProfile : Profile {
+    ScreenFrame frame;
+    QPointer<ProfilePageController> controller;
+
+    ShownProfile() {
+        auto made = make();
+        controller = made.get();
+        frame.navigator.push({QStringLiteral("ProfilePage"), std::move(made)});
+    }
+
+    void answer(const char* button) {
+        QQuickItem* found = frame.shown(button);
+        ASSERT_NE(found, nullptr) << button;
+        frame.click(found);
+    }
+};
+
+} // namespace
+
+TEST(ProfilePageController, ShowsNothingBeforeTheStatusIsRead) {
+    Profile profile;
+    const auto controller = profile.make();
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_EQ(controller->userName(), "");
+    EXPECT_EQ(controller->userId(), "");
+    EXPECT_EQ(controller->email(), "");
+}
+
+TEST(ProfilePageController, ReadsWhoIsSignedIn) {
+    Profile profile;
+    const auto controller = profile.make();
+    QSignalSpy status(controller.get(), &ProfilePageController::statusChanged);
+    runTask(controller->getUserStatus());
+    EXPECT_TRUE(controller->signedIn());
+    EXPECT_EQ(controller->userName(), "sub-1");
+    EXPECT_EQ(controller->userId(), "sub-1");
+    EXPECT_EQ(controller->email(), "ada@example.com");
+    EXPECT_EQ(status.count(), 1);
+}
+
+TEST(ProfilePageController, SigningOutHandsBackToTheSignIn) {
+    Profile profile;
+    const auto controller = profile.make();
+    controller->signOut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !profile.actions.empty(); }));
+    EXPECT_EQ(profile.actions, std::vector<std::string>{"signedOut"});
+    EXPECT_FALSE(profile.identity->signedIn);
+}
+
+TEST(ProfilePageController, ClearsOnlyThisDevicesPreferencesAfterYes) {
+    for (const char* button : {"cancelButton", "yesButton"}) {
+        SCOPED_TRACE(button);
+        ShownProfile shown;
+        shown.prefs->strings = {{"learningLang", "de"}, {"knownLang", "pl"}, {"ttsVoice-de", "Anna"}, {"other", "x"}};
+        shown.prefs->numbers = {{"ttsSpeed", 0.5}};
+        shown.controller->clearLocalData();
+        QQuickItem* no = shown.frame.shown("cancelButton");
+        ASSERT_NE(no, nullptr);
+        EXPECT_EQ(no->property("text").toString(), "No");
+        shown.answer(button);
+        const bool yes = std::string(button) == "yesButton";
+        if (yes)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.controller->notice().isEmpty(); }));
+        else
+            QTest::qWait(300);
+        EXPECT_EQ(shown.prefs->strings.size(), yes ? 1u : 4u);
+        EXPECT_EQ(shown.prefs->numbers.empty(), yes);
+        EXPECT_EQ(shown.controller->notice(),
+                  yes ? "Cleared on this device: the learning and known languages, the voices and the speech speed."
+                      : "");
+        EXPECT_TRUE(shown.actions.empty()) << "the sign-in stays";
+    }
+}
+
+TEST(ProfilePageController, DeletesTheAccountOnlyWhenConfirmed) {
+    ShownProfile shown;
+    runTask(shown.controller->getUserStatus());
+    shown.controller->deleteAccount();
+    shown.answer("cancelButton");
+    QTest::qWait(300);
+    EXPECT_FALSE(shown.identity->deleted);
+
+    shown.controller->deleteAccount();
+    QQuickItem* message = shown.frame.shown("message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->property("text").toString(),
+              "The account ada@example.com will be deleted with everything kept for it on the server: your lessons, "
+              "your progress and your lesson generations. This cannot be undone.");
+    shown.answer("yesButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.actions.empty(); }));
+    EXPECT_TRUE(shown.identity->deleted);
+    EXPECT_EQ(shown.actions, std::vector<std::string>{"signedOut"});
+}
+
+TEST(ProfilePageController, AFailedDeletionIsReportedAndKeepsTheSignIn) {
+    ShownProfile shown;
+    shown.identity->failures["deleteUser"] = FakeIdentityService::unreachable();
+    shown.controller->deleteAccount();
+    shown.answer("yesButton");
+    QQuickItem* close = shown.frame.shown("closeButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(shown.frame.item("message")->property("text").toString(),
+              "Exception: No connection to the sign-in service (InitiateAuth): Connection refused");
+    shown.frame.click(close);
+    EXPECT_TRUE(shown.actions.empty());
+    EXPECT_FALSE(shown.controller->busy());
+}
+
+TEST(ChangePasswordPageController, ChangesThePasswordOrSaysWhyNot) {
+    struct Case {
+        const char* name;
+        QString oldPassword;
+        QString newPassword;
+        QString error;
+    };
+    const Case cases[] = {
+        {"no current password", "", "Newer#456", "Enter your current password."},
+        {"weak new password", "Secret#123", "newer", "The password needs at least 8 characters."},
+        {"wrong current password", "Wrong#123", "Newer#456", "Incorrect username or password."},
+        {"changed", "Secret#123", "Newer#456", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto identity = std::make_shared<FakeIdentityService>();
+        ChangePasswordPageController controller(identity, PasswordRules{});
+        QSignalSpy changed(&controller, &ChangePasswordPageController::changedChanged);
+        controller.change(c.oldPassword, c.newPassword);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.busy(); }));
+        EXPECT_EQ(controller.errorText(), c.error);
+        EXPECT_EQ(controller.changed(), c.error.isEmpty());
+        EXPECT_EQ(changed.count(), c.error.isEmpty() ? 1 : 0);
+        EXPECT_EQ(identity->password, c.error.isEmpty() ? "Newer#456" : "Secret#123");
+    }
+}
+
+TEST(UpgradeAccountWidgetController, TheMailHasEncodedSubjectAndBody) {
+    auto launcher = std::make_shared<RecordingLauncher>();
+    UpgradeAccountWidgetController controller("accounts@orvalo.app", launcher);
+    EXPECT_EQ(controller.requestText(), "Please ask to upgrade account via email to accounts@orvalo.app");
+    EXPECT_EQ(controller.mailtoUrl().toString(QUrl::FullyEncoded),
+              "mailto:accounts@orvalo.app?subject=Upgread+account+request&body=Kindly+please+upgrade+my+account.");
+    controller.prepareEmail();
+    EXPECT_EQ(launcher->opened, std::vector<QString>{controller.mailtoUrl().toString(QUrl::FullyEncoded)});
+}
+
+TEST(UpgradeAccountWidgetController, WithoutAMailProgramOneErrorReportAndTheScreenStays) {
+    ScreenFrame frame;
+    auto launcher = std::make_shared<RecordingLauncher>();
+    launcher->available = false;
+    auto made = std::make_unique<UpgradeAccountWidgetController>("accounts@orvalo.app", launcher);
+    QPointer<UpgradeAccountWidgetController> controller = made.get();
+    frame.navigator.push({QStringLiteral("PlaceholderScreen"), std::make_unique<PlaceholderScreenController>("Profile", "")});
+    frame.navigator.push({QStringLiteral("UpgradeAccountWidget"), std::move(made)});
+    frame.click(frame.shown("goToEmailButton"));
+    QQuickItem* close = frame.shown("closeButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(frame.item("message")->property("text").toString(), "Error opening email app.");
+    frame.click(close);
+    ScreenFrame::settle();
+    EXPECT_EQ(launcher->opened.size(), 1u);
+    EXPECT_EQ(frame.navigator.depth(), 2);
+    EXPECT_FALSE(controller.isNull());
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the layout: the
+# program behind bin/orvalo, its libraries beside it, the assets, the desktop
+# entry, the metainfo and the icons; then runs the installed program.
+set -euo pipefail
+build_dir="$1"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+expected=(
+    bin/orvalo
+    lib/orvalo/orvalo_team lib/orvalo/app.so lib/orvalo/orvalo-asr-worker
+    lib/orvalo/libsherpa-onnx-c-api.so lib/orvalo/libonnxruntime.so
+    share/orvalo/assets/ca/AmazonRootCA1.pem share/orvalo/assets/images/icon1024.png
+    share/applications/app.orvalo.Orvalo.desktop share/metainfo/app.orvalo.Orvalo.metainfo.xml
+    share/icons/hicolor/scalable/apps/app.orvalo.Orvalo.svg
+)
+for size in 16 24 32 48 64 128 256 512; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/app.orvalo.Orvalo.png")
+done
+for path in "${expected[@]}"; do
+    [[ -e "$prefix/$path" ]] || { echo "missing from the installation: $path" >&2; exit 1; }
+done
+[[ "$(readlink "$prefix/bin/orvalo")" == ../lib/orvalo/orvalo_team ]] || { echo "bin/orvalo is not the program" >&2; exit 1; }
+ls "$prefix"/share/orvalo/assets/lessons/*/*.json >/dev/null
+if ldd "$prefix/lib/orvalo/orvalo_team" "$prefix/lib/orvalo/app.so" | grep -e "not found" -e "$build_dir"; then
+    echo "the installed program needs something from the build folder or nothing" >&2
+    exit 1
+fi
+"$prefix/bin/orvalo" --version | grep -qx "orvalo_team @PROJECT_VERSION@"
+echo "install layout: ok"

@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""Drives the real orvalo_team window under a private Xvfb against a real
+orvalo-server, by the controls' accessible names over AT-SPI (as a screen
+reader would): onboarding, create account, mode selection, profile, change
+password, sign out, sign in with the new password, delete the account.
+
+    window_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
+"""
+
+import os
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from desktop_session import DesktopSession
+
+EMAIL = "window.test@example.com"
+PASSWORD = "First#Pass1"
+NEW_PASSWORD = "Second#Pass2"
+
+
+class Window:
+    """The app's accessible tree, searched by name among the controls that show."""
+
+    def __init__(self, pyatspi, process, log_path):
+        self._atspi = pyatspi
+        self._process = process
+        self._log_path = log_path
+        self._app = self._wait(self._find_app, "the application on the accessibility bus", 60)
+
+    def _find_app(self):
+        desktop = self._atspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.name == "orvalo_team":
+                return app
+        return None
+
+    def _wait(self, probe, what, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self._process.poll() is not None:
+                raise AssertionError(f"orvalo_team ended while waiting for {what}:\n" + self._log())
+            found = probe()
+            if found:
+                return found
+            time.sleep(0.2)
+        raise AssertionError(f"timed out waiting for {what}\n" + self._log())
+
+    def _log(self):
+        logs = [Path(self._log_path), Path(self._log_path).parent / "xvfb" / "xvfb.log"]
+        return "\n".join(log.read_text(errors="replace")[-4000:] for log in logs if log.exists())
+
+    def _showing(self, node):
+        states = node.getState()
+        return states.contains(self._atspi.STATE_SHOWING) and states.contains(self._atspi.STATE_VISIBLE)
+
+    def _nodes(self, node):
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for index in range(count):
+            child = node.getChildAtIndex(index)
+            if child is None:
+                continue
+            try:
+                if not self._showing(child):
+                    continue
+            except Exception:
+                continue
+            yield child
+            yield from self._nodes(child)
+
+    @staticmethod
+    def _named(node, name):
+        # Qt Quick gives a password field's name to the bus as empty; its
+        # description is the field's placeholder, which says what it is.
+        if node.getRoleName() == "password text" and not node.name:
+            return node.description == name
+        return node.name == name
+
+    def find(self, name, roles=None):
+        def probe():
+            for node in self._nodes(self._app):
+                if self._named(node, name) and (roles is None or node.getRoleName() in roles):
+                    return node
+            return None
+        return self._wait(probe, f"'{name}'")
+
+    def press(self, name):
+        """Clicks the middle of the button of that name, as a user does. (Qt Quick
+        reports the accessible press action as done without clicking.)"""
+        button = self.find(name, ("push button", "button"))
+        x, y = self._settled_centre(button)
+        self._atspi.Registry.generateMouseEvent(x, y, "b1c")
+
+    def _settled_centre(self, node):
+        """The node's centre on the screen once it stops moving (a screen slides in)."""
+        def centre():
+            extents = node.queryComponent().getExtents(self._atspi.DESKTOP_COORDS)
+            return extents.x + extents.width // 2, extents.y + extents.height // 2
+        last = [None]
+
+        def settled():
+            now = centre()
+            steady, last[0] = now == last[0], now
+            return now if steady else None
+        return self._wait(settled, "the control to settle", 10)
+
+    def type_into(self, name, text):
+        field = self.find(name, ("text", "password text", "entry"))
+        field.queryComponent().grabFocus()
+        self._wait(lambda: field.getState().contains(self._atspi.STATE_FOCUSED), f"focus on '{name}'", 10)
+        self._atspi.Registry.generateKeyboardEvent(0, text, self._atspi.KEY_STRING)
+        self._wait(lambda: field.queryText().characterCount == len(text), f"the text in '{name}'", 10)
+
+    def text_in(self, name):
+        field = self.find(name, ("text", "entry"))
+        return field.queryText().getText(0, -1)
+
+
+def run(program, server_binary, source_dir):
+    with tempfile.TemporaryDirectory(prefix="orvalo-window-e2e-") as folder, \
+            DesktopSession(Path(folder), server_binary, source_dir) as session:
+        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        import pyatspi  # after the bus address is known
+        app = session.start_app(program)
+        window = Window(pyatspi, app, Path(folder) / "app.log")
+
+        window.press("Sign in")  # the onboarding page
+        window.press("Create account")
+        window.type_into("E-mail", f"  {EMAIL} ")
+        window.type_into("Password", PASSWORD)
+        window.press("Create account")
+
+        window.find("Version 0.5.14")
+        known = window.find("Known lang", ("combo box",))
+        learning = window.find("Learning lang", ("combo box",))
+        assert known.description == "German", known.description  # LANG=de_DE
+        assert learning.description == "English", learning.description
+
+        window.press("Profile")
+        window.find("email: " + EMAIL)
+        window.press("Change password")
+        window.type_into("Current password", PASSWORD)
+        window.type_into("New password", NEW_PASSWORD)
+        window.press("Change password")
+        window.find("Your password is changed.")
+        window.press("Back")
+        window.press("Sign out")
+
+        window.press("Sign in")  # the onboarding page again
+        assert window.text_in("E-mail") == EMAIL, "the form keeps the address after signing out"
+        window.type_into("Password", NEW_PASSWORD)
+        window.press("Sign in")
+        window.press("Profile")
+        window.find("email: " + EMAIL)
+        window.press("Delete account")
+        window.press("Yes")
+        window.find("Learn foreign languages by listening and speaking.\n"
+                    "This App speaks and listens to your answers.\n"
+                    "You can learn phrases provided in the lessons.\n"
+                    "You must have an account to use this app, because most of the features require to be "
+                    "attributed only to you.\n")
+
+        status, answer = session.identity_call("InitiateAuth", {
+            "ClientId": "orvalodesktop", "AuthFlow": "USER_PASSWORD_AUTH",
+            "AuthParameters": {"USERNAME": EMAIL, "PASSWORD": NEW_PASSWORD}})
+        assert status == 400 and answer.get("__type") == "NotAuthorizedException", (status, answer)
+        print("window_e2e: passed")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    run(*sys.argv[1:])

@@ -1,0 +1,47 @@
+#include "ShellProbe.h"
+
+#include "Async/DetachedTask.h"
+
+namespace orvalo::test {
+
+ModeSelectionWidgetController* ShellProbe::makeModeSelection(const QVariantMap& stored, const QString& locale) {
+    _opened.clear();
+    emit openedChanged();
+    auto prefs = std::make_shared<MemoryPreferences>();
+    for (auto entry = stored.begin(); entry != stored.end(); ++entry)
+        prefs->strings[entry.key().toStdString()] = entry.value().toString().toStdString();
+    const auto open = [this](const char* mode) {
+        return [this, mode](std::string learning, std::string known) {
+            _record(QStringLiteral("%1 %2 %3").arg(mode, QString::fromStdString(learning), QString::fromStdString(known)));
+        };
+    };
+    return new ModeSelectionWidgetController(prefs, locale.toStdString(), _version,
+                                             {open("student"), open("teacher"), [this] { _record("profile"); }}, this);
+}
+
+SignInController* ShellProbe::makeSignIn() {
+    auto* controller = new SignInController(std::make_shared<FakeIdentityService>(), PasswordRules{}, {}, this);
+    startDetached(controller->start(), "Starting the sign-in flow");
+    return controller;
+}
+
+ProfilePageController* ShellProbe::makeProfile(bool readStatus) {
+    _opened.clear();
+    emit openedChanged();
+    auto identity = std::make_shared<FakeIdentityService>();
+    identity->signedIn = true;
+    ProfilePageController::Actions actions{[this] { _record("signed out"); }, [this] { _record("change password"); },
+                                           [this] { _record("upgrade"); }};
+    auto* controller =
+        new ProfilePageController(identity, std::make_shared<MemoryPreferences>(), std::move(actions), this);
+    if (readStatus)
+        controller->refresh();
+    return controller;
+}
+
+void ShellProbe::_record(QString what) {
+    _opened.append(std::move(what));
+    emit openedChanged();
+}
+
+} // namespace orvalo::test

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvalo
+
+Item {
+    id: root
+    width: 400
+    height: 300
+
+    SentenceTextBox {
+        id: sentence
+        learningText: "yes, please"
+        knownText: "tak, proszę"
+    }
+
+    CircularProgressWithText {
+        id: ring
+        y: 100
+    }
+
+    TestCase {
+        name: "SmallStudentViews"
+        when: windowShown
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name);
+                if (found)
+                    return found;
+            }
+            return null;
+        }
+
+        function test_sentence_with_and_without_the_answer() {
+            const learning = findNamed(sentence, "learningText");
+            const known = findNamed(sentence, "knownText");
+            sentence.showAnswer = false;
+            compare(learning.visible, false);
+            compare(known.text, "tak, proszę");
+            compare(known.font.bold, true);
+            sentence.showAnswer = true;
+            compare(learning.visible, true);
+            compare(learning.text, "yes, please");
+            compare(learning.font.bold, true);
+            compare(known.font.bold, false);
+            tryVerify(function() { return learning.y + learning.height <= known.y; }, 1000);
+        }
+
+        function test_ring_label_data() {
+            return [
+                {tag: "29", value: 0.29, label: "29%"},
+                {tag: "57", value: 0.57, label: "57%"},
+                {tag: "58", value: 0.58, label: "58%"},
+                {tag: "none", value: 0, label: "0%"},
+                {tag: "all", value: 1.0, label: "100%"},
+            ];
+        }
+
+        function test_ring_label(data) {
+            ring.value = data.value;
+            compare(findNamed(ring, "percentLabel").text, data.label);
+            compare(ring.width, 30);
+            compare(ring.height, 30);
+        }
+    }
+}

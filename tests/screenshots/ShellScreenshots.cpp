@@ -1,0 +1,194 @@
+// Renders every screen of the shell into PNG files: the real views and
+// controllers over an identity service in memory.
+//
+//   orvalo-shell-screenshots OUT_DIR ASSETS_ROOT
+//
+// scripts/screenshots.sh runs it under Xvfb with Mesa.
+
+#include "Shell/MainWidgetController.h"
+#include "Shell/dialog_utils.h"
+#include "Async/DetachedTask.h"
+#include "support/FakeIdentityService.h"
+#include "support/MemoryPreferences.h"
+#include "support/MemorySecretStore.h"
+#include "support/QuickScreen.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace orvalo;
+using namespace orvalo::test;
+
+namespace {
+
+class NoMailProgram : public UrlLauncher {
+public:
+    bool openUrl(const QUrl&) override { return false; }
+};
+
+class Shooter {
+public:
+    Shooter(QQuickView& view, QString folder) : _view(view), _folder(std::move(folder)) {}
+
+    void shoot(const char* name) {
+        QTest::qWait(700); // transitions and busy indicators settle
+        const QString path = QDir(_folder).filePath(QString::fromLatin1(name) + ".png");
+        if (!_view.grabWindow().save(path))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        else
+            std::printf("screenshot: %s\n", qPrintable(path));
+    }
+
+    QQuickItem* item(const char* objectName) { return findItem(_view.contentItem(), objectName); }
+
+    // Clicks the item once it has stopped moving: a click during a screen's
+    // transition lands where the screen was. A missing item ends the run.
+    void click(const char* objectName) {
+        QPointF last(-1, -1);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            QTest::qWait(100);
+            QQuickItem* target = item(objectName);
+            if (!target || !target->isVisible())
+                continue;
+            const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+            if (centre == last) {
+                QTest::mouseClick(&_view, Qt::LeftButton, {}, centre.toPoint());
+                return;
+            }
+            last = centre;
+        }
+        std::fprintf(stderr, "no %s to click\n", objectName);
+        std::exit(1);
+    }
+
+    // Closes a dialog with its button; the shade of a closing dialog eats clicks until it has faded.
+    void dismiss(const char* buttonName) {
+        click(buttonName);
+        QTest::qWait(500);
+    }
+
+private:
+    QQuickView& _view;
+    QString _folder;
+};
+
+// A screen that never reaches the state to render ends the run: a picture of the wrong state is worse than none.
+template <typename Condition>
+void awaitState(Condition condition, const char* what) {
+    if (!QTest::qWaitFor(condition, 5000)) {
+        std::fprintf(stderr, "never reached: %s\n", what);
+        std::exit(1);
+    }
+}
+
+void waitFor(SignInController* signIn, SignInController::Step step) {
+    awaitState([signIn, step] { return signIn->step() == step && !signIn->busy(); }, "a sign-in step");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT_DIR ASSETS_ROOT\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString assetsRoot = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    auto identity = std::make_shared<FakeIdentityService>();
+    const auto services = [&] {
+        AppServices made;
+        made.secrets = std::make_shared<MemorySecretStore>();
+        made.identity = identity;
+        made.preferences = std::make_shared<MemoryPreferences>();
+        made.version = std::make_shared<BuildAppVersion>();
+        made.assetsUrl = QUrl::fromLocalFile(assetsRoot + "/");
+        made.urlLauncher = std::make_shared<NoMailProgram>();
+        made.upgradeRequestEmail = "accounts@orvalo.app";
+        made.systemLocale = "de_DE";
+        return made;
+    };
+    MainWidgetController controller(services, [&](const std::string&) { return services(); });
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setInitialProperties({{"controller", QVariant::fromValue(&controller)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/MainWidget.qml")));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setTitle(QStringLiteral("Orvalo"));
+    view.resize(1280, 720);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 1;
+    Shooter shooter(view, folder);
+
+    shooter.shoot("loading-view");
+    startDetached(controller.start(), "start");
+    SignInController* signIn = nullptr;
+    awaitState([&] { return (signIn = controller.signIn()) != nullptr; }, "the sign-in screen");
+    waitFor(signIn, SignInController::Step::Onboarding);
+    shooter.shoot("onboarding");
+
+    signIn->showSignIn();
+    signIn->signIn("ada@example.com", "Wrong#123");
+    awaitState([signIn] { return !signIn->errorText().isEmpty(); }, "the sign-in error");
+    shooter.shoot("sign-in-error");
+    signIn->showSignUp();
+    shooter.shoot("create-account");
+    signIn->signUp("new@example.com", "Strong#123");
+    waitFor(signIn, SignInController::Step::ConfirmSignUp);
+    shooter.shoot("confirm-account");
+    signIn->showForgotPassword();
+    shooter.shoot("forgot-password");
+    signIn->resetPassword("new@example.com");
+    waitFor(signIn, SignInController::Step::ConfirmResetPassword);
+    shooter.shoot("reset-password");
+
+    identity->confirmed = true;
+    signIn->showSignIn();
+    signIn->signIn("new@example.com", "Strong#123");
+    waitFor(signIn, SignInController::Step::SignedIn);
+    shooter.shoot("mode-selection");
+
+    shooter.click("studentModeButton");
+    shooter.shoot("student-mode-placeholder");
+    controller.navigator()->pop();
+
+    shooter.click("profileButton");
+    shooter.shoot("profile");
+    shooter.click("clearLocalDataButton");
+    shooter.shoot("clear-local-data-dialog");
+    shooter.dismiss("cancelButton");
+    shooter.click("deleteAccountButton");
+    shooter.shoot("delete-account-dialog");
+    shooter.dismiss("cancelButton");
+    shooter.click("changePasswordButton");
+    shooter.shoot("change-password");
+    controller.navigator()->pop();
+    shooter.click("upgradeAccountButton");
+    shooter.shoot("upgrade-account");
+    shooter.click("goToEmailButton");
+    shooter.shoot("error-dialog");
+    shooter.dismiss("closeButton");
+
+    QQuickView failure;
+    failure.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    failure.setInitialProperties({{"message", QStringLiteral("Cannot use the certificate authority "
+                                                             "/usr/share/orvalo/assets/ca/AmazonRootCA1.pem: "
+                                                             "No such file or directory")}});
+    failure.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/StartupFailure.qml")));
+    failure.setResizeMode(QQuickView::SizeRootObjectToView);
+    failure.resize(1280, 720);
+    failure.show();
+    if (!QTest::qWaitForWindowExposed(&failure))
+        return 1;
+    Shooter(failure, folder).shoot("startup-failure");
+    return 0;
+}
