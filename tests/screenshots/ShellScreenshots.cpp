@@ -157,10 +157,6 @@ int main(int argc, char** argv) {
     waitFor(signIn, SignInController::Step::SignedIn);
     shooter.shoot("mode-selection");
 
-    shooter.click("studentModeButton");
-    shooter.shoot("student-mode-placeholder");
-    controller.navigator()->pop();
-
     shooter.click("profileButton");
     shooter.shoot("profile");
     shooter.click("clearLocalDataButton");
