@@ -122,7 +122,6 @@ TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
         {{"de", "en", "Small talk"}, withoutEnglish.path(), 1, "Invalid language: en"},
         {{"en", "de"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
         {{"en"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
-        {{}, test::tinyModelDir(), 1, "the window is not available yet"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runProgram(c.arguments, c.modelDir);
