@@ -45,7 +45,7 @@ class ListedAssets : public AssetBundle {
 public:
     explicit ListedAssets(std::vector<std::string> paths) : _paths(std::move(paths)) {}
     QCoro::Task<std::vector<std::string>> catalogue() const override { co_return std::vector(_paths); }
-    QCoro::Task<std::string> readText(std::string) const override { co_return std::string(); }
+    QCoro::Task<std::string> readText(std::string, std::size_t) const override { co_return std::string(); }
 
 private:
     std::vector<std::string> _paths;

@@ -6,7 +6,8 @@ import Orvalo
 Item {
     id: screen
     width: 1000
-    height: 700
+    // Tall enough for a whole question card in the Material style: a click needs its button on screen.
+    height: 1400
 
     Component {
         id: editorView

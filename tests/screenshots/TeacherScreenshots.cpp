@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QTest>
 
@@ -59,12 +60,12 @@ int main(int argc, char** argv) {
     auto service = std::make_shared<FakeLessonService>();
     auto dialogs = std::make_shared<FakeTeacherDialogs>();
     const char* stored[] = {
-        R"({"id": "a", "version": 3, "title": "En la cocina", "description": "In the kitchen: cooking and tasting",
-            "learningLang": "es", "knownLang": "en", "questions": []})",
-        R"({"id": "b", "version": 1, "title": "De viaje", "description": "Travelling by train and bus",
-            "learningLang": "es", "knownLang": "en", "questions": []})",
-        R"({"id": null, "version": null, "title": "Saludos", "description": "Greetings (shipped with the app)",
-            "learningLang": "es", "knownLang": "en", "questions": []})",
+        R"json({"id": "a", "version": 3, "title": "En la cocina", "description": "In the kitchen: cooking and tasting",
+            "learningLang": "es", "knownLang": "en", "questions": []})json",
+        R"json({"id": "b", "version": 1, "title": "De viaje", "description": "Travelling by train and bus",
+            "learningLang": "es", "knownLang": "en", "questions": []})json",
+        R"json({"id": null, "version": null, "title": "Saludos", "description": "Greetings (shipped with the app)",
+            "learningLang": "es", "knownLang": "en", "questions": []})json",
     };
     for (const char* json : stored)
         service->stored.push_back(lessonFromJson(json));
@@ -74,14 +75,14 @@ int main(int argc, char** argv) {
 
     FakeSpeechServices speech;
     speech.synthesizer->languageNames = {"es-ES"};
-    const LessonPtr edited = lessonFromJson(R"({"id": "c", "version": 2, "title": "De viaje en tren",
+    const LessonPtr edited = lessonFromJson(R"json({"id": "c", "version": 2, "title": "De viaje en tren",
         "description": "", "learningLang": "es", "knownLang": "en", "questions": [
         {"ask": {"learningLang": "¿Adónde vas?", "knownLang": "Where are you going?"}, "answers": [
             {"learningLang": ["a Madrid", "voy a Madrid"], "knownLang": "to Madrid"},
             {"learningLang": ["voy a Madrid en tren"], "knownLang": "I'm going to Madrid by train"},
             {"learningLang": ["a Sevilla", ""], "knownLang": "to Seville"}]},
         {"ask": {"learningLang": "¿Cuándo sale el tren?", "knownLang": "When does the train leave?"}, "answers": [
-            {"learningLang": ["a las ocho"], "knownLang": "at eight"}]}]})");
+            {"learningLang": ["a las ocho"], "knownLang": "at eight"}]}]})json");
     LessonEditorWidgetController editor(edited, {service, dialogs, speech.services(), [] {}});
     QTest::qWait(50);
     ok = shoot(&editor, "LessonEditorWidget", folder.filePath("teacher-lesson-editor.png")) && ok;
