@@ -5,7 +5,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$root/docs/screenshots"
-cmake --build "$root/build" --target orvalo-shell-screenshots orvalo_assets >/dev/null
+cmake --build "$root/build" --target orvalo-shell-screenshots orvalo-student-screenshots orvalo-teacher-screenshots orvalo_assets >/dev/null
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvalo-screenshots.XXXXXX")"
 cleanup() {
@@ -16,6 +16,10 @@ trap cleanup EXIT
 eval "$("$root/scripts/start-xvfb.sh" "$work/xvfb")"
 
 mkdir -p "$out" "$work/home"
-env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work" DISPLAY="$DISPLAY" \
-    QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic LANG=C.UTF-8 \
-    "$root/build/bin/orvalo-shell-screenshots" "$out" "$root/build/bin"
+render() {
+    env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work" DISPLAY="$DISPLAY" \
+        QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic QT_QUICK_CONTROLS_STYLE=Material LANG=C.UTF-8 "$@"
+}
+render "$root/build/bin/orvalo-shell-screenshots" "$out" "$root/build/bin"
+render "$root/build/bin/orvalo-student-screenshots" "$out"
+render "$root/build/bin/orvalo-teacher-screenshots" "$out"

@@ -1,5 +1,5 @@
 """Times two programs from process start to their "First frame drawn" line,
-in turns, under one private Xvfb; prints the medians and their ratio."""
+in turns, on the display DISPLAY names; prints the medians and their ratio."""
 
 import os
 import statistics
@@ -24,25 +24,14 @@ def first_frame_seconds(program, env):
 
 def main(app, bare, config, runs):
     with tempfile.TemporaryDirectory(prefix="orvalo-startup-bench-") as folder:
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-                                 "-nolisten", "tcp"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        try:
-            with os.fdopen(read_end) as display:
-                number = display.readline().strip()
-            env = {"PATH": os.environ["PATH"], "HOME": folder, "XDG_RUNTIME_DIR": folder, "DISPLAY": ":" + number,
-                   "QT_QPA_PLATFORM": "xcb", "QSG_RENDER_LOOP": "basic", "ORVALO_CONFIG": config}
-            times = {app: [], bare: []}
-            for program in (app, bare):  # a first start of each warms the file cache
-                first_frame_seconds(program, env)
-            for _ in range(runs):
-                for program in (app, bare):
-                    times[program].append(first_frame_seconds(program, env))
-        finally:
-            xvfb.terminate()
-            xvfb.wait()
+        env = {"PATH": os.environ["PATH"], "HOME": folder, "XDG_RUNTIME_DIR": folder, "DISPLAY": os.environ["DISPLAY"],
+               "QT_QPA_PLATFORM": "xcb", "QSG_RENDER_LOOP": "basic", "ORVALO_CONFIG": config}
+        times = {app: [], bare: []}
+        for program in (app, bare):  # a first start of each warms the file cache
+            first_frame_seconds(program, env)
+        for _ in range(runs):
+            for program in (app, bare):
+                times[program].append(first_frame_seconds(program, env))
     app_ms = statistics.median(times[app]) * 1000
     bare_ms = statistics.median(times[bare]) * 1000
     print(f"start-up to first frame, median of {runs}: orvalo_team {app_ms:.0f} ms, bare Qt Quick window "

@@ -1,0 +1,85 @@
+// Renders student mode into PNG files: the real view and controller over
+// speech devices, lessons and progress in memory, driven through a lesson.
+//
+//   orvalo-student-screenshots OUT_DIR
+//
+// scripts/screenshots.sh runs it under Xvfb with Mesa in the Material style.
+
+#include "StudentScreenProbe.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace orvalo;
+using namespace orvalo::test;
+
+namespace {
+
+// A state the screen never reaches ends the run: a picture of the wrong state is worse than none.
+void awaitState(const std::function<bool()>& condition, const char* what) {
+    if (!QTest::qWaitFor(condition, 5000)) {
+        std::fprintf(stderr, "never reached: %s\n", what);
+        std::exit(1);
+    }
+}
+
+// Waits until `sentence` has been said and the screen listens for the answer.
+void reach(StudentScreenProbe& student, const QString& sentence) {
+    awaitState([&] { return student.lastSaid() == sentence; }, qPrintable(sentence));
+    student.finishSpeaking();
+    awaitState([&] { return student.listening(); }, "listening");
+}
+
+void shoot(QQuickView& view, const QDir& folder, const char* name) {
+    QTest::qWait(600); // transitions settle
+    const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
+    if (!view.grabWindow().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::printf("screenshot: %s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(folder.path());
+
+    StudentScreenProbe student;
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setInitialProperties({{"controller", QVariant::fromValue(student.makeScreen())}});
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/InteractiveTalkWidget.qml")));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 1;
+
+    reach(student, QStringLiteral("Good morning."));
+    shoot(view, folder, "student-greeting");
+    student.say(QStringLiteral("Good Morning"));
+    reach(student, QStringLiteral("How are you?"));
+    student.say(QStringLiteral("thank you im good"));
+    reach(student, QStringLiteral("Great! What do you want to talk about?"));
+    shoot(view, folder, "student-lesson-choice");
+    student.say(QStringLiteral("animals"));
+    reach(student, QStringLiteral("Do you like cats?"));
+    shoot(view, folder, "student-question");
+    student.say(QStringLiteral("yes"));
+    shoot(view, folder, "student-answer-accepted");
+    return 0;
+}
