@@ -71,7 +71,7 @@ Page {
             Repeater {
                 model: [
                     {label: qsTr("Add"), glyph: "+", action: () => selector.controller.onAddLessonClicked()},
-                    {label: qsTr("Generate with AI"), glyph: "\u2728", action: () => selector.controller.generate()},
+                    {label: qsTr("Generate with AI"), glyph: "\u2605", action: () => selector.controller.generate()},
                     {label: qsTr("Refresh"), glyph: "\u27F3", action: () => selector.controller.refresh()},
                     {label: qsTr("Back"), glyph: "\u2190", action: () => selector.controller.back()}
                 ]

@@ -80,6 +80,6 @@ int main(int argc, char** argv) {
     reach(student, QStringLiteral("Do you like cats?"));
     shoot(view, folder, "student-question");
     student.say(QStringLiteral("yes"));
-    shoot(view, folder, "student-answer-accepted");
+    shoot(view, folder, "student-progress"); // the lesson offered again, with its new percentage
     return 0;
 }
