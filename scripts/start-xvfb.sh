@@ -28,7 +28,7 @@ if $stop; then
     exit 0
 fi
 
-command -v Xvfb >/dev/null || { echo "start-xvfb: Xvfb is not installed (apt-get install xvfb)" >&2; exit 1; }
+command -v Xvfb xdpyinfo >/dev/null || { echo "start-xvfb: Xvfb or xdpyinfo is missing (apt-get install xvfb x11-utils)" >&2; exit 1; }
 
 # Starts Xvfb on display $1 ("" lets it choose) and waits until it accepts
 # clients; -displayfd makes it write the number then. Prints the number.
@@ -46,16 +46,21 @@ start_on() {
 }
 
 # Xvfb picks a number without a lock file, but a server in another container on
-# this machine may hold that number's abstract socket, which clients try first.
+# this machine may hold that number's abstract socket, which clients try first:
 # Xvfb then says "server already running" (or ends, when the number was asked
-# for); the next number is tried.
+# for), or a client reaches the other server and is refused. The next number is
+# tried until a client gets through to ours.
+usable() {
+    [[ "$display" =~ ^[0-9]+$ ]] && ! grep -q "server already running" "$dir/xvfb.log" &&
+        xdpyinfo -display ":$display" >/dev/null 2>&1
+}
 display="$(start_on "")"
 for candidate in $(seq "$(( ${display:-0} + 1 ))" "$(( ${display:-0} + 20 ))"); do
-    [[ "$display" =~ ^[0-9]+$ ]] && ! grep -q "server already running" "$dir/xvfb.log" && break
+    usable && break
     stop_xvfb
     display="$(start_on "$candidate")"
 done
-if ! [[ "$display" =~ ^[0-9]+$ ]] || grep -q "server already running" "$dir/xvfb.log"; then
+if ! usable; then
     echo "start-xvfb: Xvfb did not start (log: $dir/xvfb.log)" >&2
     stop_xvfb
     exit 1

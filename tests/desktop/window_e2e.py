@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Drives the real orvalo_team window under a private Xvfb against a real
 orvalo-server, by the controls' accessible names over AT-SPI (as a screen
-reader would): onboarding, create account, mode selection, profile, change
-password, sign out, sign in with the new password, delete the account.
+reader would): onboarding, create account, mode selection, teacher mode and
+student mode, profile, change password, sign out, sign in with the new
+password, delete the account.
 
     window_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
 """
@@ -140,6 +141,17 @@ def run(program, server_binary, source_dir):
         learning = window.find("Learning lang", ("combo box",))
         assert known.description == "German", known.description  # LANG=de_DE
         assert learning.description == "English", learning.description
+
+        # Teacher mode lists the pair's lessons, the shipped ones among them.
+        window.press("Teacher mode")
+        window.find("Edit At the café")
+        window.press("Back")
+        # Student mode: this session has no speech-dispatcher, so the screen says
+        # why it cannot talk and goes back once that is read.
+        window.press("Student mode")
+        window.find("Initialization problem")
+        window.press("Close")
+        window.find("Version 0.5.14")
 
         window.press("Profile")
         window.find("email: " + EMAIL)
