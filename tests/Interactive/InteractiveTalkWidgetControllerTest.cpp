@@ -29,14 +29,8 @@ LessonPtr animalsLesson() {
          "answers":[{"learningLang":["it is a dog"],"knownLang":"to jest pies"}]}]})"));
 }
 
-class StudentScreen : public testing::Test {
+class StudentScreen : public testing::Test, protected FakeSpeechServices {
 protected:
-    std::shared_ptr<FakeSynthesizer> synthesizer = std::make_shared<FakeSynthesizer>();
-    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
-    std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
-    std::shared_ptr<ScriptedAsr> asr = std::make_shared<ScriptedAsr>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<TempFolders> folders = std::make_shared<TempFolders>();
     std::shared_ptr<FakeLessonRepository> lessons = std::make_shared<FakeLessonRepository>();
     std::shared_ptr<FakeProgressRepo> progress = std::make_shared<FakeProgressRepo>();
     std::shared_ptr<FakeStudentDialogs> dialogs = std::make_shared<FakeStudentDialogs>();
@@ -49,12 +43,7 @@ protected:
     }
 
     void open() {
-        MouthAndEarsServices speech{synthesizer, recorder, [this] { return preferences; }, folders,
-                                    [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
-                                        co_return std::shared_ptr<OvASRInterface>(asr);
-                                    },
-                                    clock};
-        InteractiveTalkServices services{speech,   lessons,   progress, clock, dialogs,
+        InteractiveTalkServices services{FakeSpeechServices::services(), lessons,   progress, clock, dialogs,
                                          std::make_shared<ListedAssets>(std::vector<std::string>{
                                              "assets/images/good_job_slices/star.png"}),
                                          QUrl(),   keepAwake, {20ms, 5ms, 5ms}, [](int) { return 0; }};

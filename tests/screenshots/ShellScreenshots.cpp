@@ -12,6 +12,7 @@
 #include "support/MemoryPreferences.h"
 #include "support/MemorySecretStore.h"
 #include "support/QuickScreen.h"
+#include "SaveShot.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -35,14 +36,7 @@ class Shooter {
 public:
     Shooter(QQuickView& view, QString folder) : _view(view), _folder(std::move(folder)) {}
 
-    void shoot(const char* name) {
-        QTest::qWait(700); // transitions and busy indicators settle
-        const QString path = QDir(_folder).filePath(QString::fromLatin1(name) + ".png");
-        if (!_view.grabWindow().save(path))
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        else
-            std::printf("screenshot: %s\n", qPrintable(path));
-    }
+    void shoot(const char* name) { saveShot(_view, QDir(_folder).filePath(QString::fromLatin1(name) + ".png")); }
 
     QQuickItem* item(const char* objectName) { return findItem(_view.contentItem(), objectName); }
 

@@ -5,6 +5,7 @@
 //
 // scripts/screenshots.sh runs it under Xvfb with Mesa in the Material style.
 
+#include "SaveShot.h"
 #include "StudentScreenProbe.h"
 
 #include <QDir>
@@ -38,13 +39,8 @@ void reach(StudentScreenProbe& student, const QString& sentence) {
 }
 
 void shoot(QQuickView& view, const QDir& folder, const char* name) {
-    QTest::qWait(600); // transitions settle
-    const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
-    if (!view.grabWindow().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!saveShot(view, folder.filePath(QString::fromLatin1(name) + ".png")))
         std::exit(1);
-    }
-    std::printf("screenshot: %s\n", qPrintable(path));
 }
 
 } // namespace

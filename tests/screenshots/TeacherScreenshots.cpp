@@ -7,6 +7,7 @@
 // QT_QUICK_CONTROLS_STYLE=Material for a faithful picture.
 
 #include "LessonEditor/LessonEditorWidgetController.h"
+#include "SaveShot.h"
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "LessonModel/JsonText.h"
 #include "support/SpeechFakes.h"
@@ -35,15 +36,7 @@ bool shoot(QObject* controller, const char* view, const QString& path, QSize siz
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.resize(size);
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    QTest::qWait(500);
-    if (!window.grabWindow().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("screenshot: %s\n", qPrintable(path));
-    return true;
+    return QTest::qWaitForWindowExposed(&window) && saveShot(window, path);
 }
 
 } // namespace
