@@ -1,7 +1,5 @@
-#include "Interactive/InteractiveTalkWidgetController.h"
-#include "Interactive/StudentScreenFakes.h"
+#include "Interactive/TalkingScreen.h"
 #include "TalkStateMachine/TalkFakes.h"
-#include "support/SpeechFakes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -29,59 +27,14 @@ LessonPtr animalsLesson() {
          "answers":[{"learningLang":["it is a dog"],"knownLang":"to jest pies"}]}]})"));
 }
 
-class StudentScreen : public testing::Test, protected FakeSpeechServices {
+class StudentScreen : public testing::Test, protected TalkingScreen {
 protected:
     std::shared_ptr<FakeLessonRepository> lessons = std::make_shared<FakeLessonRepository>();
     std::shared_ptr<FakeProgressRepo> progress = std::make_shared<FakeProgressRepo>();
-    std::shared_ptr<FakeStudentDialogs> dialogs = std::make_shared<FakeStudentDialogs>();
-    std::shared_ptr<CountingKeepAwake> keepAwake = std::make_shared<CountingKeepAwake>();
-    std::unique_ptr<InteractiveTalkWidgetController> screen;
 
-    void SetUp() override {
-        clock->ms = QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch();
-        lessons->lessons = {animalsLesson()};
-    }
+    void SetUp() override { lessons->lessons = {animalsLesson()}; }
 
-    void open() {
-        InteractiveTalkServices services{FakeSpeechServices::services(), lessons,   progress, clock, dialogs,
-                                         std::make_shared<ListedAssets>(std::vector<std::string>{
-                                             "assets/images/good_job_slices/star.png"}),
-                                         QUrl(),   keepAwake, {20ms, 5ms, 5ms}, [](int) { return 0; }};
-        screen = std::make_unique<InteractiveTalkWidgetController>("en", "pl", services);
-        waitUntilSaid("Good morning.");
-    }
-
-    MouthAndEarsState speechState() const { return screen->mouthAndEars()->state; }
-
-    std::string lastSaid() const {
-        for (auto call = synthesizer->calls.rbegin(); call != synthesizer->calls.rend(); ++call)
-            if (call->starts_with("speak "))
-                return call->substr(6);
-        return {};
-    }
-
-    void waitUntilSaid(const std::string& sentence) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lastSaid() == sentence && speechState() == MouthAndEarsState::Speaking; }, 3000))
-            << "last said: " << lastSaid();
-    }
-
-    void finishSpeaking() {
-        synthesizer->completion();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Listening; }, 3000));
-    }
-
-    /// The learner says `text`: the recogniser hears it in the next chunk.
-    void say(const std::string& text) {
-        clock->ms += 600;
-        asr->answers.push_back(text);
-        recorder->listener.onChunk(QByteArray(3200, '\x01'));
-        QTest::qWait(5);
-    }
-
-    void reach(const std::string& sentence) {
-        waitUntilSaid(sentence);
-        finishSpeaking();
-    }
+    void open() { TalkingScreen::open(lessons, progress); }
 
     void reachQuestion() {
         open();
@@ -92,14 +45,6 @@ protected:
         reach(kInvitation);
         say("Animals");
         reach(kCats);
-    }
-
-    int cardOf(const std::string& learning) const {
-        const auto cards = screen->answers();
-        for (int i = 0; i < cards.size(); ++i)
-            if (cards[i].toMap()["learning"].toString().toStdString() == learning)
-                return i;
-        return -1;
     }
 
     Json timesOf(const std::string& question, const std::string& answer) const {
