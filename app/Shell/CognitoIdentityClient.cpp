@@ -83,7 +83,9 @@ QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_validSession
     // Copies: QCoro 0.8 moves from an lvalue given to co_return.
     if (_session && _isFresh(_session->expiresAt))
         co_return Session(*_session);
-    co_return co_await _refreshSession();
+    // One refresh for every request that finds the tokens expired meanwhile.
+    std::function<QCoro::Task<Session>()> refresh = [this] { return _refreshSession(); };
+    co_return co_await _refreshes.run(std::move(refresh));
 }
 
 QCoro::Task<CognitoIdentityClient::Session> CognitoIdentityClient::_refreshSession() {
@@ -217,7 +219,10 @@ QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::credentials() {
     const Session session = co_await _validSession();
     if (_credentials && _isFresh(_credentialsExpireAt))
         co_return SignatureV4Credentials(*_credentials);
-    co_return co_await _fetchCredentials(session.idToken);
+    std::function<QCoro::Task<SignatureV4Credentials>()> fetch = [this, idToken = session.idToken] {
+        return _fetchCredentials(idToken);
+    };
+    co_return co_await _credentialFetches.run(std::move(fetch));
 }
 
 QCoro::Task<SignatureV4Credentials> CognitoIdentityClient::_fetchCredentials(std::string idToken) {

@@ -3,6 +3,7 @@
 #include "AppConfiguration.h"
 #include "CognitoJsonClient.h"
 #include "IdentityService.h"
+#include "Async/SharedRun.h"
 #include "platform/Clock.h"
 #include "platform/SecretStore.h"
 
@@ -62,6 +63,8 @@ private:
     std::string _identityId;
     std::optional<SignatureV4Credentials> _credentials;
     QDateTime _credentialsExpireAt;
+    SharedRun<Session> _refreshes;
+    SharedRun<SignatureV4Credentials> _credentialFetches;
 };
 
 } // namespace orvalo

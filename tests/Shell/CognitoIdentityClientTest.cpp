@@ -215,6 +215,36 @@ TEST(CognitoIdentityClient, RefreshesTokensAndCredentialsBeforeTheyExpire) {
     EXPECT_EQ(identity.secrets->secrets.at("refreshToken"), "refresh-token");
 }
 
+// Requests that find the tokens expired at the same moment share one refresh
+// and one credentials fetch, and its failure too.
+TEST(CognitoIdentityClient, ConcurrentRequestsAtExpiryShareOneRefresh) {
+    Identity identity;
+    auto client = identity.client();
+    runTask(client->signIn(kEmail, kPassword));
+    runTask(client->credentials());
+    identity.clock.time = identity.clock.time.addSecs(56 * 60);
+    identity.services.operations.clear();
+    std::vector<QCoro::Task<SignatureV4Credentials>> requests;
+    for (int i = 0; i < 3; ++i)
+        requests.push_back(client->credentials());
+    for (auto& request : requests)
+        EXPECT_EQ(runTask(std::move(request)).accessKeyId, "ASIAid-2");
+    EXPECT_EQ(identity.services.operations,
+              (std::vector<std::string>{"InitiateAuth", "GetCredentialsForIdentity"}));
+
+    Identity revoked;
+    revoked.secrets->secrets["refreshToken"] = "revoked";
+    auto restored = revoked.client();
+    requests.clear();
+    for (int i = 0; i < 3; ++i)
+        requests.push_back(restored->credentials());
+    testing::internal::CaptureStdout();
+    for (auto& request : requests)
+        EXPECT_THROW(runTask(std::move(request)), IdentityException);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(revoked.services.operations, std::vector<std::string>{"InitiateAuth"});
+}
+
 TEST(CognitoIdentityClient, RestoresTheStoredSignInAndForgetsARefusedOne) {
     Identity identity;
     identity.secrets->secrets["refreshToken"] = "refresh-token";
