@@ -54,6 +54,10 @@ InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string lea
                 self->mouthAndEarsStateChanged(state);
         },
         _services.speech);
+    _mouthAndEars->setRecognizerLostHandler([self](const std::string& reason) {
+        if (self)
+            self->_start(self->_offerNewRecognizer(reason), "Offering a new speech recogniser");
+    });
     _redraw();
 
     // After the screen has been pushed, so that a failure finds its view for the dialog.
@@ -108,6 +112,25 @@ QCoro::Task<> InteractiveTalkWidgetController::initializeAsr() {
     co_await dialogs->showError(this, QStringLiteral("Initialization problem"), qText(*failureText));
     if (self)
         emit self->closeRequested();
+}
+
+QCoro::Task<> InteractiveTalkWidgetController::_offerNewRecognizer(std::string reason) {
+    const Self self(this);
+    const auto mouth = _mouthAndEars;
+    const auto dialogs = _services.dialogs;
+    const bool goOn = co_await dialogs->confirm(
+        this, qText(reason + "\n\nStart speech recognition again and go on from here? Answers can be chosen by hand meanwhile."),
+        QStringLiteral("Speech recognition stopped"));
+    if (!goOn || !self)
+        co_return;
+    std::optional<std::string> failureText;
+    try {
+        co_await mouth->restartRecognizer();
+    } catch (const std::exception& failure) {
+        failureText = describeFailure(failure);
+    }
+    if (failureText && self)
+        co_await dialogs->showError(this, QStringLiteral("Speech recognition problem"), qText(*failureText));
 }
 
 QCoro::Task<> InteractiveTalkWidgetController::_keepDisplayAwake() {

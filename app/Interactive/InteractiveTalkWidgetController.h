@@ -128,6 +128,9 @@ signals:
 private:
     QCoro::Task<> initializeAsr();
     QCoro::Task<> _keepDisplayAwake();
+    /// The recogniser's worker ended: says so and, if the learner wants, starts
+    /// a new one; the conversation stays where it is.
+    QCoro::Task<> _offerNewRecognizer(std::string reason);
     QCoro::Task<> _settings();
     QCoro::Task<> _exit();
     QCoro::Task<> _showLoadingError(const std::string& failureText);

@@ -319,7 +319,7 @@ QCoro::Task<> MouthAndEars::_startRecording() {
 
 void MouthAndEars::_sendDataToAsr(const QByteArray& chunk) {
     _audioWindow.append(chunk);
-    if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr)
+    if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr || _asr == _lostAsr)
         return;
     _setAsrInProgress(true);
     startDetached(_recognize(_preprocessAudio(_audioWindow.bytes())), "Recognition", shared_from_this());
@@ -327,12 +327,21 @@ void MouthAndEars::_sendDataToAsr(const QByteArray& chunk) {
 
 QCoro::Task<> MouthAndEars::_recognize(std::vector<float> samples) {
     std::optional<std::string> text;
+    std::optional<std::string> failureText;
+    const std::shared_ptr<OvASRInterface> asr = _asr;
     try {
         OvRecognizeInput input{std::move(samples), 16000};
-        text = co_await _asr->recognize(std::move(input));
+        text = co_await asr->recognize(std::move(input));
     } catch (const std::exception& failure) {
         // A failed recognition must not stop listening for good.
-        log("Recognition failed: " + describeFailure(failure));
+        failureText = describeFailure(failure);
+        log("Recognition failed: " + *failureText);
+    }
+    // Told once; no recognition is tried with it again (each would fail at once).
+    if (failureText && !asr->usable() && asr == _asr) {
+        _lostAsr = asr;
+        if (_onRecognizerLost)
+            _onRecognizerLost(*failureText);
     }
     _lastAsrEndMs = _nowMs();
     if (text && !text->empty() && *text != _lastRecognizedText) {
@@ -399,6 +408,20 @@ QCoro::Task<TtsAndAsrResult> MouthAndEars::ttsAndAsr(std::string text) {
     const std::string recognized = co_await _asr->recognize(std::move(speech));
     log("recognizedText: " + recognized);
     co_return TtsAndAsrResult{recognized};
+}
+
+void MouthAndEars::setRecognizerLostHandler(std::function<void(const std::string& reason)> handler) {
+    _onRecognizerLost = std::move(handler);
+}
+
+QCoro::Task<> MouthAndEars::restartRecognizer() {
+    const auto self = shared_from_this();
+    const std::shared_ptr<OvASRInterface> lost = _asr;
+    _asr = co_await _services.createAsr(_learningLang);
+    _lostAsr.reset();
+    log("A new speech recogniser replaces the lost one");
+    if (lost)
+        startDetached(lost->dispose(), "Releasing the lost recogniser", lost);
 }
 
 void MouthAndEars::dispose() {

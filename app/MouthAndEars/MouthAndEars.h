@@ -79,6 +79,11 @@ public:
     QCoro::Task<> setTtsVoice(TtsVoicePtr voice);
     QCoro::Task<> setTtsSpeed(double rate);
     void dispose();
+    /// Told once, with the reason, when the recogniser can answer nothing more
+    /// (its worker ended); listening goes on without recognition meanwhile.
+    void setRecognizerLostHandler(std::function<void(const std::string& reason)> handler);
+    /// A new recogniser in place of the lost one; throws orvalo::Exception when it cannot be made.
+    QCoro::Task<> restartRecognizer();
 
     /// PCM bytes (host order) as samples / 32678, scaled so the peak reaches 0.8
     /// when the gain needed lies strictly between 1 and 100.
@@ -114,8 +119,11 @@ private:
     std::shared_ptr<AudioRecorder> _audioRecorder;
     std::optional<RecordConfig> _recordConfig;
     std::shared_ptr<OvASRInterface> _asr;
+    /// The recogniser whose worker ended, until a new one replaces it.
+    std::shared_ptr<OvASRInterface> _lostAsr;
     QRegularExpression _ttsLangPattern;
     std::function<void(const std::string&)> _onTextRecognized;
+    std::function<void(const std::string&)> _onRecognizerLost;
     bool _isListening = false;
     bool _asrInProgress = false;
     std::string _lastRecognizedText;

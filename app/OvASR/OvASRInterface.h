@@ -20,6 +20,8 @@ public:
     virtual QCoro::Task<OvRecognizeInput> tts(std::string text) = 0;
     /// Releases the model. Callers need not wait for it; releasing twice is harmless.
     virtual QCoro::Task<> dispose() = 0;
+    /// False once the recogniser can answer nothing more (its worker ended): only a new one helps.
+    virtual bool usable() const { return true; }
 };
 
 } // namespace orvalo

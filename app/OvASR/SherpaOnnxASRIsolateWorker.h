@@ -37,6 +37,7 @@ public:
     QCoro::Task<OvRecognizeInput> tts(std::string text) override;
     /// Releases the model; the worker then ends once no request is pending.
     QCoro::Task<> dispose() override;
+    bool usable() const override { return !_failure; }
     /// Ends the worker now; pending requests fail with a WorkerError.
     void close();
 

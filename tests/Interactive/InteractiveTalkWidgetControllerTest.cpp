@@ -258,6 +258,28 @@ TEST_F(StudentScreen, LeavingTheForegroundStopsListeningUntilTheLearnerActs) {
     EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
 }
 
+// The recogniser's worker dies during a question: the learner is told, a new
+// recogniser is made when they want it, and the conversation goes on from the
+// same question.
+TEST_F(StudentScreen, AWorkerThatDiesIsReplacedWhenTheLearnerWantsAndTheQuestionStays) {
+    reachQuestion();
+    asr->alive = false;
+    asr->answers.push_back(std::nullopt);
+    const auto lost = asr;
+    asr = std::make_shared<ScriptedAsr>(); // what the next creation gives
+    dialogs->confirmAnswer = true;
+    clock->ms += 600;
+    recorder->listener.onChunk(QByteArray(3200, '\x01'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->shown.empty(); }, 3000));
+    EXPECT_EQ(dialogs->shown[0], "confirm Speech recognition stopped | Exception: Worker died\n\nStart speech "
+                                 "recognition again and go on from here? Answers can be chosen by hand meanwhile.");
+    EXPECT_EQ(screen->sentenceLearning(), kCats);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asrCreations == 2; }, 3000));
+    say("yes");
+    reach(kDog);
+    EXPECT_EQ(lost->answers.size(), 0u);
+}
+
 TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
     recorder->permission = false;
     MouthAndEarsServices speech{synthesizer, recorder, [this] { return preferences; }, folders,

@@ -101,8 +101,10 @@ TEST(SherpaOnnxASRIsolateWorker, AKilledWorkerFailsItsPendingRequest) {
     auto worker = spawnWorker();
     runTask(worker->initialize(test::modelConfig("en")));
     auto pending = worker->recognize({test::vowelA(28.0), 16000});
+    EXPECT_TRUE(worker->usable());
     ::kill(static_cast<pid_t>(worker->processId()), SIGKILL);
     EXPECT_THAT([&] { runTask(std::move(pending)); }, ThrowsMessage<WorkerError>(HasSubstr("it crashed")));
+    EXPECT_FALSE(worker->usable()) << "only a new worker can answer now";
 }
 
 TEST(SherpaOnnxASRIsolateWorker, AWorkerThatCannotStartFailsSpawn) {

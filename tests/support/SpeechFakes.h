@@ -109,6 +109,9 @@ public:
             throw Exception("Worker died");
         co_return *answer;
     }
+    /// False makes it a recogniser whose worker ended.
+    bool alive = true;
+    bool usable() const override { return alive; }
     /// The texts given to tts, in order.
     std::vector<std::string> ttsTexts;
 
@@ -139,10 +142,13 @@ struct FakeSpeechServices {
     MouthAndEarsServices services() {
         return MouthAndEarsServices{synthesizer, recorder, [this] { return preferences; }, folders,
                                     [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                                        ++asrCreations;
                                         co_return std::shared_ptr<OvASRInterface>(asr);
                                     },
                                     clock};
     }
+    /// How many recognisers services() has given.
+    int asrCreations = 0;
 };
 
 } // namespace orvalo::test
