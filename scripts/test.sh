@@ -82,7 +82,10 @@ fi
 # The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # so that a use after free or undefined behaviour fails the run. Lean: -O1, no
 # debug information, no benchmarks. Leaks are not checked (Qt's and the audio
-# stack's own allocations that live until exit would drown real reports). The
+# stack's own allocations that live until exit would drown real reports). strstr
+# is not intercepted: libspeechd parses its list of voices with it, and the
+# interceptor measures the whole rest of the reply on every call, which turns
+# listing espeak-ng's thousands of voices into minutes. The
 # scripts' own tests exercise the scripts, not the code, and run once.
 # Called through timed, where a failing step does not end the script: each step checks.
 sanitized_suite() {
@@ -90,7 +93,7 @@ sanitized_suite() {
     cmake -S "$root" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1" \
         -DORVALO_SANITIZE=ON -DORVALO_BENCHMARKS=OFF --log-level=WARNING &&
         cmake --build "$sanitize_dir" --parallel "$(nproc)" &&
-        ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=1" \
+        ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:intercept_strstr=0:detect_stack_use_after_return=1" \
             UBSAN_OPTIONS="print_stacktrace=1" \
             ctest --test-dir "$sanitize_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE scripts
 }
