@@ -6,7 +6,6 @@
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QTimer>
 
 namespace orvalo {
 
@@ -62,20 +61,16 @@ QQmlComponent* Navigator::_component(const QString& view) {
 
 QCoro::Task<> Navigator::pushAndWait(Screen screen) {
     // Awaiting the controller's own destroyed signal would never resume: QCoro
-    // delivers it queued to the object, which is gone by then. A timer of the
-    // navigator's relays it.
-    QPointer<QTimer> closed = new QTimer(this);
-    closed->setSingleShot(true);
-    connect(screen.controller.get(), &QObject::destroyed, closed, [closed] { closed->start(0); });
-    try {
-        push(std::move(screen));
-    } catch (...) {
-        delete closed;
-        throw;
-    }
-    auto timeout = qCoro(closed.get(), &QTimer::timeout);
-    co_await timeout;
-    delete closed;
+    // delivers it queued to the object, which is gone by then. The navigator's
+    // notifier relays it.
+    const auto closed = std::make_shared<bool>(false);
+    connect(screen.controller.get(), &QObject::destroyed, &_screenClosed, [this, closed] {
+        *closed = true;
+        _screenClosed.notify();
+    });
+    push(std::move(screen));
+    std::function<bool()> hasClosed = [closed] { return *closed; };
+    co_await _screenClosed.waitUntil(std::move(hasClosed));
 }
 
 void Navigator::openRoute(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Async/ChangeNotifier.h"
 #include "Screen.h"
 
 #include <QCoro/QCoroTask>
@@ -76,6 +77,7 @@ private:
     QPointer<QQuickItem> _stack;
     std::map<QString, ScreenFactory> _routes;
     std::map<QString, QQmlComponent*> _components;
+    ChangeNotifier _screenClosed;
 };
 
 } // namespace orvalo
