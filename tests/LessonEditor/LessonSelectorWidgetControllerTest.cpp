@@ -1,3 +1,4 @@
+#include "Async/ChangeNotifier.h"
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "support/RunTask.h"
 #include "support/TeacherFakes.h"
@@ -32,11 +33,14 @@ struct Selector {
     std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
     std::vector<std::string> opened;
     std::vector<LessonPtr> edited;
-    std::unique_ptr<QObject> screenClosed = std::make_unique<QObject>();
+    ChangeNotifier screenClosed;
+    int closings = 0;
     std::unique_ptr<LessonSelectorWidgetController> controller;
 
     QCoro::Task<> untilClosed() {
-        co_await qCoro(screenClosed.get(), &QObject::objectNameChanged);
+        const int before = closings;
+        std::function<bool()> closed = [this, before] { return closings > before; };
+        co_await screenClosed.waitUntil(std::move(closed));
     }
 
     void open() {
@@ -54,7 +58,8 @@ struct Selector {
         controller = std::make_unique<LessonSelectorWidgetController>("es", "en", service, dialogs, std::move(actions));
     }
     void closeScreen() {
-        screenClosed->setObjectName(screenClosed->objectName() + "x");
+        ++closings;
+        screenClosed.notify();
         settle();
     }
     static void settle() { QTest::qWait(1); }

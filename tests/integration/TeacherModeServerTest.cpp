@@ -1,3 +1,4 @@
+#include "Async/ChangeNotifier.h"
 #include "LessonEditor/LessonEditorWidgetController.h"
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "TalkStateMachine/LessonSelectionTalkState.h"
@@ -7,7 +8,6 @@
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
 
-#include <QCoro/QCoroSignal>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -29,14 +29,17 @@ struct TeacherMode {
     FakeSpeechServices speech;
     std::unique_ptr<LessonSelectorWidgetController> selector;
     std::unique_ptr<LessonEditorWidgetController> editor;
-    QObject editorClosed;
+    ChangeNotifier editorClosed;
+    int closings = 0;
 
     explicit TeacherMode(std::shared_ptr<RestClient> restClient) : client(std::move(restClient)) {
         speech.synthesizer->languageNames = {"es-ES"};
         LessonSelectorWidgetController::Actions actions{
             [this](LessonPtr lesson) -> QCoro::Task<> {
                 editor = openEditor(lesson);
-                co_await qCoro(&editorClosed, &QObject::objectNameChanged);
+                const int before = closings;
+                std::function<bool()> closed = [this, before] { return closings > before; };
+                co_await editorClosed.waitUntil(std::move(closed));
             },
             []() -> QCoro::Task<> { co_return; }, [] {}, [] {}};
         selector = std::make_unique<LessonSelectorWidgetController>("es", "en", lessonService(), dialogs,
@@ -54,7 +57,8 @@ struct TeacherMode {
     /// Closes the selector's editor, which reloads the list.
     void closeEditor() {
         editor.reset();
-        editorClosed.setObjectName(editorClosed.objectName() + "x");
+        ++closings;
+        editorClosed.notify();
     }
     std::vector<std::string> titles() const {
         std::vector<std::string> shown;
