@@ -111,7 +111,16 @@ void logRequest(const ApiRequest& request, int status,
 
 } // namespace
 
+// The connections' pending work must be freed while RESTinio's acceptor, which
+// owns the connection-count limiter they decrement, still exists; an io_context
+// that owns that work outlives the acceptor, so stop() shuts it down first.
+class ShutdownableIoContext : public restinio::asio_ns::io_context {
+public:
+    using restinio::asio_ns::io_context::shutdown;
+};
+
 struct HttpServer::Running {
+    ShutdownableIoContext ioContext;
     restinio::running_server_handle_t<Traits> server;
 };
 
@@ -172,13 +181,15 @@ void HttpServer::start() {
             largestBodyBytes + kOverLimitMarginBytes))
         .acceptor_post_bind_hook(
             [this](ip::tcp::acceptor& acceptor) { _port = acceptor.local_endpoint().port(); });
+    auto running = std::make_unique<Running>();
     try {
-        _running = std::make_unique<Running>(Running{
-            restinio::run_async(restinio::own_io_context(), std::move(settings), _settings.threads)});
+        running->server = restinio::run_async(restinio::external_io_context(running->ioContext),
+                                              std::move(settings), _settings.threads);
     } catch (const std::exception& failure) {
         throw Exception("Cannot listen on " + _settings.host + ":" + std::to_string(_settings.port) + ": " +
                         failure.what());
     }
+    _running = std::move(running);
 }
 
 void HttpServer::stop() {
@@ -186,6 +197,7 @@ void HttpServer::stop() {
         return;
     _running->server->stop();
     _running->server->wait();
+    _running->ioContext.shutdown();
     _running.reset();
 }
 
