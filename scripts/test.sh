@@ -3,8 +3,8 @@
 # every test, runs them again built with sanitizers, then fuzzes the lesson decoder
 # for a bounded time. Fails on any failure.
 #
-#   scripts/test.sh                  everything (what CI runs); ORVALO_TEST_SANITIZERS=1
-#                                    adds the suite under ASan and UBSan
+#   scripts/test.sh                  everything (what CI runs), the suite under ASan and
+#                                    UBSan included; ORVALO_TEST_SANITIZERS=0 leaves that out
 #   scripts/test.sh CTEST_ARGS...    only the tests ctest selects, e.g. -R asr_tests;
 #                                    no sanitizer run, no fuzzing
 #   scripts/test.sh --no-build ...   the same without set-up and build (an existing build/)
@@ -97,11 +97,10 @@ sanitized_suite() {
             UBSAN_OPTIONS="print_stacktrace=1" \
             ctest --test-dir "$sanitize_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE scripts
 }
-# Opt-in until the sanitizer build and run are known to pass: ORVALO_TEST_SANITIZERS=1.
-if [[ "${ORVALO_TEST_SANITIZERS:-0}" == 1 ]]; then
+if [[ "${ORVALO_TEST_SANITIZERS:-1}" == 1 ]]; then
     timed test "building and running the suite under AddressSanitizer and UndefinedBehaviorSanitizer" sanitized_suite
 else
-    echo "test: the sanitizer run is skipped (ORVALO_TEST_SANITIZERS=1 runs it)"
+    echo "test: the sanitizer run is left out (ORVALO_TEST_SANITIZERS=0)"
 fi
 stop_services
 trap - EXIT
