@@ -10,8 +10,8 @@
 #include "Support/Log.h"
 #include "platform/DirectoryAssetBundle.h"
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -51,7 +51,7 @@ void prepareView(QQuickView& view, const char* source, const QVariantMap& proper
 }
 
 // Says on standard error and in a window why the program cannot start; exit status 1.
-int showStartupFailure(QGuiApplication& application, const std::string& message) {
+int showStartupFailure(QApplication& application, const std::string& message) {
     std::fprintf(stderr, "orvalo_team: %s\n", message.c_str());
     QQuickView view;
     prepareView(view, "qrc:/qt/qml/Orvalo/StartupFailure.qml",
@@ -62,7 +62,8 @@ int showStartupFailure(QGuiApplication& application, const std::string& message)
 }
 
 int runWindow(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
+    // QApplication, not QGuiApplication: the picture picker is a QFileDialog.
+    QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("app.orvalo.Orvalo"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QString assetsRoot = orvalo::DirectoryAssetBundle::installedRoot();

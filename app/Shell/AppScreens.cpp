@@ -3,28 +3,22 @@
 #include "ChangePasswordPageController.h"
 #include "Interactive/InteractiveTalkWidgetController.h"
 #include "LessonEditor/LessonEditorWidgetController.h"
+#include "LessonEditor/LessonGeneratorStatusWidgetController.h"
+#include "LessonEditor/LessonGeneratorWidgetController.h"
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "ModeSelectionWidgetController.h"
-#include "PlaceholderScreenController.h"
 #include "ProfilePageController.h"
 #include "QuickStudentScreenDialogs.h"
 #include "QuickTeacherDialogs.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "UpgradeAccountWidgetController.h"
+#include "crudl/HttpFileUploader.h"
 #include "crudl/LessonCrud.h"
+#include "crudl/LessonGeneratorRestRepo.h"
 #include "crudl/ProgressRestRepo.h"
 
 namespace orvalo {
-namespace {
-
-QString modeText(const std::string& learningLang, const std::string& knownLang) {
-    return QStringLiteral("Learning %1, knowing %2. Lesson generation is not part of the app yet.")
-        .arg(QString::fromStdString(learningLang), QString::fromStdString(knownLang));
-}
-
-} // namespace
-
 AppScreens::AppScreens(AppServices services, Navigator& navigator, std::function<void()> signedOut)
     : _services(std::move(services)), _navigator(navigator), _signedOut(std::move(signedOut)) {}
 
@@ -33,9 +27,13 @@ void AppScreens::addRoutes() {
     _navigator.addRoute(QStringLiteral("/profile"), [this] { return profile(); });
 }
 
-void AppScreens::open(Screen screen) {
+void AppScreens::open(Screen screen) { _show(&Navigator::push, std::move(screen)); }
+
+void AppScreens::replace(Screen screen) { _show(&Navigator::replace, std::move(screen)); }
+
+void AppScreens::_show(QQuickItem* (Navigator::*show)(Screen), Screen screen) {
     try {
-        _navigator.push(std::move(screen));
+        (_navigator.*show)(std::move(screen));
     } catch (const std::exception& failure) {
         log("Opening a screen failed: " + describeFailure(failure));
     }
@@ -96,12 +94,7 @@ Screen AppScreens::teacherMode(const std::string& learningLang, const std::strin
     auto dialogs = std::make_shared<QuickTeacherDialogs>();
     LessonSelectorWidgetController::Actions actions{
         [this](LessonPtr lesson) { return _navigator.pushAndWait(lessonEditor(std::move(lesson))); },
-        [this, learningLang, knownLang] {
-            return _navigator.pushAndWait(
-                {QStringLiteral("PlaceholderScreen"),
-                 std::make_unique<PlaceholderScreenController>(QStringLiteral("Generate with AI"),
-                                                               modeText(learningLang, knownLang))});
-        },
+        [this, learningLang, knownLang] { return _navigator.pushAndWait(generatorStatus(learningLang, knownLang)); },
         [this] { open(upgradeAccount()); }, [this] { _navigator.pop(); }};
     auto controller = std::make_unique<LessonSelectorWidgetController>(learningLang, knownLang, _lessons(), dialogs,
                                                                        std::move(actions));
@@ -116,6 +109,32 @@ Screen AppScreens::lessonEditor(LessonPtr lesson) {
         LessonEditorWidgetController::Services{_lessons(), dialogs, _services.openSpeech(), [this] { _navigator.pop(); }});
     dialogs->setScreen(controller.get());
     return {QStringLiteral("LessonEditorWidget"), std::move(controller)};
+}
+
+Screen AppScreens::generatorStatus(const std::string& learningLang, const std::string& knownLang) {
+    auto dialogs = std::make_shared<QuickTeacherDialogs>();
+    LessonGeneratorStatusWidgetController::Services services{
+        std::make_shared<LessonGeneratorRestRepo>(_services.rest), dialogs, _services.clock, eventLoopSleep()};
+    LessonGeneratorStatusWidgetController::Actions actions{
+        [this](LessonPtr lesson) { replace(lessonEditor(std::move(lesson))); },
+        [this, learningLang, knownLang] { return _navigator.pushAndWait(lessonGenerator(learningLang, knownLang)); },
+        [this] { open(upgradeAccount()); }, [this] { _navigator.pop(); }};
+    auto controller = std::make_unique<LessonGeneratorStatusWidgetController>(std::move(services), std::move(actions));
+    dialogs->setScreen(controller.get());
+    return {QStringLiteral("LessonGeneratorStatusWidget"), std::move(controller)};
+}
+
+Screen AppScreens::lessonGenerator(const std::string& learningLang, const std::string& knownLang) {
+    auto dialogs = std::make_shared<QuickTeacherDialogs>();
+    LessonGeneratorWidgetController::Services services{std::make_shared<LessonGeneratorRestRepo>(_services.rest),
+                                                       std::make_shared<HttpFileUploader>(*_services.network),
+                                                       _services.picturePicker,
+                                                       dialogs,
+                                                       eventLoopSleep(),
+                                                       [this] { _navigator.pop(); }};
+    auto controller = std::make_unique<LessonGeneratorWidgetController>(learningLang, knownLang, std::move(services));
+    dialogs->setScreen(controller.get());
+    return {QStringLiteral("LessonGeneratorWidget"), std::move(controller)};
 }
 
 std::shared_ptr<LessonRepository> AppScreens::_lessons() const {

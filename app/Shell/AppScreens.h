@@ -12,8 +12,8 @@ namespace orvalo {
 
 /// Makes the app's screens with their controllers and wires their buttons to
 /// the navigator: the routes "/" (mode selection) and "/profile", and the
-/// screens they open: student mode, and teacher mode's lesson selector and
-/// editor. The lesson generator is a placeholder until its screens exist.
+/// screens they open: student mode, and teacher mode's lesson selector,
+/// editor and lesson generator (status and form).
 class AppScreens {
 public:
     /// `signedOut` runs when the user signs out or deletes the account.
@@ -30,13 +30,18 @@ public:
     Screen studentMode(const std::string& learningLang, const std::string& knownLang);
     Screen teacherMode(const std::string& learningLang, const std::string& knownLang);
     Screen lessonEditor(LessonPtr lesson);
+    Screen generatorStatus(const std::string& learningLang, const std::string& knownLang);
+    Screen lessonGenerator(const std::string& learningLang, const std::string& knownLang);
 
     /// Pushes a screen from a button's handler; a screen that cannot be shown is logged.
     void open(Screen screen);
+    /// Puts a screen in the top one's place, from a button's handler; one that cannot be shown is logged.
+    void replace(Screen screen);
 
     const AppServices& services() const { return _services; }
 
 private:
+    void _show(QQuickItem* (Navigator::*show)(Screen), Screen screen);
     /// Each screen gets its own, so one screen's pending loads never reach another.
     std::shared_ptr<LessonRepository> _lessons() const;
 

@@ -8,6 +8,7 @@
 #include "platform/AssetBundle.h"
 #include "platform/Clock.h"
 #include "platform/DisplayKeepAwake.h"
+#include "platform/PicturePicker.h"
 #include "platform/Preferences.h"
 #include "platform/SecretStore.h"
 #include "platform/UrlLauncher.h"
@@ -33,6 +34,7 @@ struct AppServices {
     /// Where the assets are, for views that show a picture, e.g. "file:///usr/share/orvalo/".
     QUrl assetsUrl;
     std::shared_ptr<UrlLauncher> urlLauncher;
+    std::shared_ptr<PicturePicker> picturePicker;
     std::shared_ptr<const AppVersion> version;
     PasswordRules passwordRules;
     std::string upgradeRequestEmail;

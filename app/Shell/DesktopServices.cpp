@@ -6,6 +6,7 @@
 #include "UnconfiguredIdentity.h"
 #include "OvASR/OvASRBuilder.h"
 #include "platform/DesktopUrlLauncher.h"
+#include "platform/FileDialogPicturePicker.h"
 #include "platform/DirectoryAssetBundle.h"
 #include "platform/KeychainSecretStore.h"
 #include "platform/QSettingsPreferences.h"
@@ -36,6 +37,7 @@ AppServices baseServices(const QString& assetsRoot) {
     services.assets = std::make_shared<DirectoryAssetBundle>(assetsRoot);
     services.assetsUrl = QUrl::fromLocalFile(assetsRoot + "/");
     services.urlLauncher = std::make_shared<DesktopUrlLauncher>();
+    services.picturePicker = std::make_shared<FileDialogPicturePicker>();
     services.version = std::make_shared<BuildAppVersion>();
     services.systemLocale = QLocale::system().name().toStdString();
     services.clock = std::shared_ptr<const Clock>(std::shared_ptr<const Clock>{}, &kSystemClock); // not owned: static

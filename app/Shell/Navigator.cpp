@@ -24,14 +24,18 @@ void Navigator::attach(QQuickItem* stack) {
 
 void Navigator::addRoute(const QString& name, ScreenFactory make) { _routes[name] = std::move(make); }
 
-QQuickItem* Navigator::push(Screen screen) {
+QQuickItem* Navigator::push(Screen screen) { return _show(std::move(screen), "pushScreen"); }
+
+QQuickItem* Navigator::replace(Screen screen) { return _show(std::move(screen), "replaceScreen"); }
+
+QQuickItem* Navigator::_show(Screen screen, const char* stackFunction) {
     if (!_stack)
         throw Exception("No screen stack to show " + screen.view.toStdString() + " in");
     QQmlComponent* component = _component(screen.view);
     QObject* controller = screen.controller.get();
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
     QVariant pushed;
-    QMetaObject::invokeMethod(_stack, "pushScreen", Q_RETURN_ARG(QVariant, pushed),
+    QMetaObject::invokeMethod(_stack, stackFunction, Q_RETURN_ARG(QVariant, pushed),
                               Q_ARG(QVariant, QVariant::fromValue(component)),
                               Q_ARG(QVariant, QVariant::fromValue(controller)));
     auto* view = pushed.value<QQuickItem*>();

@@ -52,6 +52,8 @@ public:
     /// Pushes `screen` on top; returns its view item. Throws orvalo::Exception
     /// when no stack is attached or the view cannot be made.
     QQuickItem* push(Screen screen);
+    /// Puts `screen` in the top screen's place; the replaced screen's controller goes.
+    QQuickItem* replace(Screen screen);
     /// Pushes `screen` and completes when it has been popped, e.g. for a list
     /// that reloads when its editor closes.
     QCoro::Task<> pushAndWait(Screen screen);
@@ -72,6 +74,7 @@ signals:
     void depthChanged();
 
 private:
+    QQuickItem* _show(Screen screen, const char* stackFunction);
     QQmlComponent* _component(const QString& view);
 
     QPointer<QQuickItem> _stack;

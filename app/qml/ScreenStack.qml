@@ -8,6 +8,10 @@ StackView {
         return push(url, {"controller": controller});
     }
 
+    function replaceScreen(url, controller) {
+        return replace(url, {"controller": controller});
+    }
+
     function popScreen() {
         pop();
     }

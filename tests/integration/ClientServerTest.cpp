@@ -10,6 +10,7 @@
 #include "platform/DirectoryAssetBundle.h"
 #include "support/MemorySecretStore.h"
 #include "support/RunTask.h"
+#include "support/StandInLessonModel.h"
 #include "support/TestHttpServer.h"
 #include "ServerProcess.h"
 
@@ -83,21 +84,7 @@ TEST(ClientAgainstServer, SignsInAndWorksWithLessonsAndProgress) {
 // chat-completions endpoint, has stored the lesson.
 TEST(ClientAgainstServer, GeneratesALessonFromAPicture) {
     TestHttpServer chatModel;
-    chatModel.setHandler([](const TestHttpServer::Request& request) {
-        const Json asked = jsonOf(request.body);
-        const bool hasPicture = asked["messages"][1]["content"].is_array();
-        Json lesson{{"title", hasPicture ? "En el mercado" : "Sin imagen"}, {"description", "At the market"},
-                    {"learningLang", "es"}, {"knownLang", "en"}, {"questions", Json::array()}};
-        for (int q = 0; q < 3; ++q)
-            lesson["questions"].push_back(
-                Json{{"ask", Json{{"learningLang", "¿Qué desea?"}, {"knownLang", "What would you like?"}}},
-                     {"answers", Json::array({Json{{"learningLang", Json::array({"Unas manzanas"})},
-                                                   {"knownLang", "Some apples"}}})}});
-        const Json completion{{"choices", Json::array({Json{{"message", Json{{"role", "assistant"},
-                                                                             {"content", lesson.dump()}}}}})}};
-        return TestHttpServer::Reply(200, QByteArray::fromStdString(completion.dump()),
-                                     {{"Content-Type", "application/json"}});
-    });
+    serveStandInLessons(chatModel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ORVALO_LLM_URL", chatModel.url("/v1").toString());
     environment.insert("ORVALO_LLM_MODEL", "test-model");

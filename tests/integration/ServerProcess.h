@@ -52,6 +52,15 @@ public:
 
     QByteArray output() { return _process.readAll(); }
 
+    /// Runs one of the server's commands (e.g. "user set-quota …") on this server's database; its output.
+    QByteArray runCommand(const QStringList& command) const {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(ORVALO_SERVER_PATH, QStringList{"--data-dir", _data.path()} + command);
+        process.waitForFinished(30000);
+        return process.readAll();
+    }
+
 private:
     QTemporaryDir _data;
     quint16 _port = 0;

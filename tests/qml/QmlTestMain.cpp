@@ -1,3 +1,4 @@
+#include "GeneratorProbe.h"
 #include "ShellProbe.h"
 #include "SpeechActionsProbe.h"
 #include "StudentScreenProbe.h"
@@ -10,8 +11,9 @@
 
 namespace orvalo::test {
 
-/// Gives every test file the Orvalo module, a `probe` for the speech dialog's
-/// actions and a `shellProbe` for the shell's screens.
+/// Gives every test file the Orvalo module and the probes that make its
+/// controllers over fakes: `probe` (the speech dialog's actions), `shellProbe`,
+/// `student`, `teacher` and `generatorProbe`.
 class QmlTestSetup : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("shellProbe"), new ShellProbe(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("student"), new StudentScreenProbe(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("teacher"), new TeacherProbe(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("generatorProbe"), new GeneratorProbe(engine));
     }
 };
 

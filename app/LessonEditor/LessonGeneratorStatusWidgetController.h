@@ -1,0 +1,109 @@
+#pragma once
+
+#include "TeacherDialogs.h"
+
+#include "Async/Sleep.h"
+#include "LessonModel/GenerateLessonStatus.h"
+#include "crudl/LessonGeneratorRepo.h"
+#include "platform/Clock.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvalo {
+
+/// The controller of LessonGeneratorStatusWidget.qml: the author's latest
+/// generation job (running, finished with its lesson, failed with the reason)
+/// and the generations left. Fetches when it opens and, while a job runs,
+/// again 20 seconds after each fetch.
+class LessonGeneratorStatusWidgetController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the teacher-mode screens")
+    /// True when the screen opens and while a fetch runs.
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    /// False after a failed fetch: the view offers the refresh button.
+    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY changed)
+    Q_PROPERTY(bool processing READ processing NOTIFY changed)
+    Q_PROPERTY(bool completed READ completed NOTIFY changed)
+    /// "Generating lesson status: …".
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    /// While processing: the topic and the language pair; otherwise what the job ended with.
+    Q_PROPERTY(QStringList detailLines READ detailLines NOTIFY changed)
+    /// "Remaining lesson generate actions quota: …"; empty while processing.
+    Q_PROPERTY(QString quotaLine READ quotaLine NOTIFY changed)
+    /// "Generate new lesson" is offered; otherwise, unless a job runs, the upgrade text and button.
+    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY changed)
+    /// While processing: how long the job has been running, e.g. "Running for 2 min 05 s".
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
+
+public:
+    struct Services {
+        std::shared_ptr<LessonGeneratorRepo> generator;
+        std::shared_ptr<TeacherDialogs> dialogs;
+        std::shared_ptr<const Clock> clock;
+        Sleep sleep;
+    };
+    struct Actions {
+        /// Puts the lesson editor on the record in this screen's place.
+        std::function<void(LessonPtr)> replaceWithEditor;
+        /// Opens the generator form; completes when it has gone.
+        std::function<QCoro::Task<>()> openGenerator;
+        std::function<void()> openUpgradeAccount;
+        /// Takes the screen off.
+        std::function<void()> close;
+    };
+
+    static constexpr auto kRefreshInterval = std::chrono::seconds(20);
+    static inline const QString kNotGiven = QStringLiteral("(not given)");
+
+    /// Starts the first fetch at once.
+    LessonGeneratorStatusWidgetController(Services services, Actions actions, QObject* parent = nullptr);
+
+    bool loading() const { return _loading; }
+    bool hasStatus() const { return _status != nullptr; }
+    bool processing() const;
+    bool completed() const;
+    QString statusLine() const;
+    QStringList detailLines() const;
+    QString quotaLine() const;
+    bool canGenerate() const;
+    QString elapsedText() const { return _elapsedText; }
+    const std::shared_ptr<GenerateLessonStatus>& status() const { return _status; }
+
+    /// The refresh button.
+    Q_INVOKABLE void refresh();
+    /// "Edit generated lesson".
+    Q_INVOKABLE void editLesson();
+    /// "Generate new lesson".
+    Q_INVOKABLE void generateNewLesson();
+    /// "Upgrade account".
+    Q_INVOKABLE void upgradeAccount();
+    Q_INVOKABLE void back();
+
+    QCoro::Task<> _refreshStatus();
+    QCoro::Task<> _goToLesson(LessonPtr lesson);
+    QCoro::Task<> _generateNewLesson();
+
+signals:
+    void changed();
+    void elapsedTextChanged();
+
+private:
+    QCoro::Task<> refreshLater();
+    void updateElapsed();
+
+    Services _services;
+    Actions _actions;
+    std::shared_ptr<GenerateLessonStatus> _status;
+    bool _loading = true;
+    QString _elapsedText;
+    QTimer _elapsedTicker;
+};
+
+} // namespace orvalo

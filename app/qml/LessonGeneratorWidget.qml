@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvalo
+
+// The request form of lesson generation: the picture with its button, the four
+// texts, the two sliders, "Generate!" and "Back", in one scrolling column.
+Page {
+    id: form
+
+    required property LessonGeneratorWidgetController controller
+
+    component RequestField: ScrollView {
+        id: field
+        property alias placeholder: area.placeholderText
+        property string value
+        signal edited(string text)
+        Layout.fillWidth: true
+        // Three lines high, growing to five as the author writes.
+        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 3 * area.font.pixelSize * 1.4 + 24),
+                                         5 * area.font.pixelSize * 1.4 + 24)
+        TextArea {
+            id: area
+            text: field.value
+            wrapMode: TextEdit.Wrap
+            Accessible.name: placeholderText
+            onTextChanged: if (text !== field.value) field.edited(text)
+        }
+    }
+
+    component CountSlider: ColumnLayout {
+        id: countSlider
+        property alias caption: captionLabel.text
+        property alias from: slider.from
+        property alias to: slider.to
+        property int value
+        signal moved(real position)
+        Layout.fillWidth: true
+        Label {
+            id: captionLabel
+            Layout.alignment: Qt.AlignHCenter
+            // The slider carries the name.
+            Accessible.ignored: true
+        }
+        Slider {
+            id: slider
+            Layout.fillWidth: true
+            stepSize: 1
+            snapMode: Slider.SnapAlways
+            value: countSlider.value
+            Accessible.name: countSlider.caption
+            onMoved: countSlider.moved(value)
+            ToolTip {
+                parent: slider.handle
+                visible: true
+                text: countSlider.value
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: Math.min(900, scroller.availableWidth - 32)
+            x: (scroller.availableWidth - width) / 2
+            spacing: 12
+
+            Item { Layout.preferredHeight: 8 }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                Item {
+                    Layout.preferredWidth: form.width / 2
+                    Layout.preferredHeight: form.controller.pictureUrl.toString() !== ""
+                                            ? Math.min(form.width / 2 * 0.66, 360) : 48
+                    Image {
+                        objectName: "picture"
+                        anchors.fill: parent
+                        visible: form.controller.pictureUrl.toString() !== ""
+                        source: form.controller.pictureUrl
+                        sourceSize.width: 720
+                        fillMode: Image.PreserveAspectFit
+                        horizontalAlignment: Image.AlignLeft
+                        asynchronous: true
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: "Selected picture"
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: form.controller.pictureUrl.toString() === ""
+                        text: "No image selected"
+                    }
+                }
+                Button {
+                    objectName: "pickPictureButton"
+                    Layout.alignment: Qt.AlignTop
+                    text: "\u{1F5BC}  Choose picture"
+                    Accessible.name: "Choose picture"
+                    onClicked: form.controller.pickPicture()
+                }
+                Item { Layout.fillWidth: true }
+            }
+            Label {
+                objectName: "pictureProblems"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: form.controller.pictureProblems
+                color: "#B3261E"
+                wrapMode: Text.Wrap
+            }
+
+            RequestField {
+                placeholder: "Topic, like sports, food, school, ..."
+                value: form.controller.topic
+                onEdited: text => form.controller.topic = text
+            }
+            RequestField {
+                placeholder: "Vocabulary, like playing football, eating hamburger, ..."
+                value: form.controller.vocabulary
+                onEdited: text => form.controller.vocabulary = text
+            }
+            RequestField {
+                placeholder: "Grammar, like past tense, can do, can't do, ..."
+                value: form.controller.grammar
+                onEdited: text => form.controller.grammar = text
+            }
+            RequestField {
+                placeholder: "Idioms, like Under the weather, Piece of cake, ..."
+                value: form.controller.idioms
+                onEdited: text => form.controller.idioms = text
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                spacing: 24
+                CountSlider {
+                    caption: "Number of questions"
+                    from: 3
+                    to: 10
+                    value: form.controller.numQuestions
+                    onMoved: position => form.controller.slideNumQuestions(position)
+                }
+                CountSlider {
+                    caption: "Number of answers for a question"
+                    from: 1
+                    to: 5
+                    value: form.controller.numAnswers
+                    onMoved: position => form.controller.slideNumAnswers(position)
+                }
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 16
+                Button {
+                    objectName: "generateButton"
+                    highlighted: true
+                    text: "Generate!"
+                    Accessible.name: "Generate!"
+                    onClicked: form.controller.generate()
+                }
+                Button {
+                    objectName: "backButton"
+                    text: "Back"
+                    Accessible.name: "Back"
+                    onClicked: form.controller.back()
+                }
+            }
+
+            Item { Layout.preferredHeight: 16 }
+        }
+    }
+}
