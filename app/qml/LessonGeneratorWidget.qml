@@ -10,21 +10,33 @@ Page {
 
     required property LessonGeneratorWidgetController controller
 
-    component RequestField: ScrollView {
+    component RequestField: ColumnLayout {
         id: field
-        property alias placeholder: area.placeholderText
+        property string placeholder
         property string value
         signal edited(string text)
         Layout.fillWidth: true
-        // Three lines high, growing to five as the author writes.
-        Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 3 * area.font.pixelSize * 1.4 + 24),
-                                         5 * area.font.pixelSize * 1.4 + 24)
-        TextArea {
-            id: area
-            text: field.value
-            wrapMode: TextEdit.Wrap
-            Accessible.name: placeholderText
-            onTextChanged: if (text !== field.value) field.edited(text)
+        spacing: 0
+        // The field's name stays readable above a filled-in field.
+        Label {
+            text: field.placeholder
+            font.pixelSize: 12
+            opacity: area.text.length > 0 ? 0.7 : 0
+            Accessible.ignored: true
+        }
+        ScrollView {
+            Layout.fillWidth: true
+            // Three lines high, growing to five as the author writes.
+            Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 3 * area.font.pixelSize * 1.4 + 24),
+                                             5 * area.font.pixelSize * 1.4 + 24)
+            TextArea {
+                id: area
+                text: field.value
+                placeholderText: field.placeholder
+                wrapMode: TextEdit.Wrap
+                Accessible.name: field.placeholder
+                onTextChanged: if (text !== field.value) field.edited(text)
+            }
         }
     }
 
@@ -42,18 +54,21 @@ Page {
             // The slider carries the name.
             Accessible.ignored: true
         }
-        Slider {
-            id: slider
+        RowLayout {
             Layout.fillWidth: true
-            stepSize: 1
-            snapMode: Slider.SnapAlways
-            value: countSlider.value
-            Accessible.name: countSlider.caption
-            onMoved: countSlider.moved(value)
-            ToolTip {
-                parent: slider.handle
-                visible: true
+            Slider {
+                id: slider
+                Layout.fillWidth: true
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: countSlider.value
+                Accessible.name: countSlider.caption
+                onMoved: countSlider.moved(value)
+            }
+            Label {
                 text: countSlider.value
+                font.bold: true
+                Layout.preferredWidth: 24
                 Accessible.ignored: true
             }
         }
@@ -78,7 +93,7 @@ Page {
                 Item {
                     Layout.preferredWidth: form.width / 2
                     Layout.preferredHeight: form.controller.pictureUrl.toString() !== ""
-                                            ? Math.min(form.width / 2 * 0.66, 360) : 48
+                                            ? Math.min(form.width / 2 * 0.66, 280) : 48
                     Image {
                         objectName: "picture"
                         anchors.fill: parent
@@ -100,7 +115,7 @@ Page {
                 Button {
                     objectName: "pickPictureButton"
                     Layout.alignment: Qt.AlignTop
-                    text: "\u{1F5BC}  Choose picture"
+                    text: "Choose picture"
                     Accessible.name: "Choose picture"
                     onClicked: form.controller.pickPicture()
                 }

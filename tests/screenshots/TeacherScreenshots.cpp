@@ -1,5 +1,5 @@
 // Renders teacher mode's screens into PNG files: the real views and
-// controllers over a lesson store and speech devices in memory.
+// controllers over a lesson store, a generator and speech devices in memory.
 //
 //   orvalo-teacher-screenshots OUT_DIR
 //
@@ -7,16 +7,23 @@
 // QT_QUICK_CONTROLS_STYLE=Material for a faithful picture.
 
 #include "LessonEditor/LessonEditorWidgetController.h"
+#include "LessonEditor/LessonGeneratorStatusWidgetController.h"
+#include "LessonEditor/LessonGeneratorWidgetController.h"
 #include "SaveShot.h"
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "LessonModel/JsonText.h"
+#include "support/GeneratorFakes.h"
+#include "support/RunTask.h"
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -37,6 +44,80 @@ bool shoot(QObject* controller, const char* view, const QString& path, QSize siz
     window.resize(size);
     window.show();
     return QTest::qWaitForWindowExposed(&window) && saveShot(window, path);
+}
+
+// A drawn market stall, standing for the author's photo.
+QString drawMarketPicture(const QTemporaryDir& folder) {
+    QImage picture(960, 640, QImage::Format_RGB32);
+    picture.fill(QColor("#BFE3F2"));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(0, 430, 960, 210, QColor("#C8A165"));
+    painter.fillRect(120, 180, 720, 60, QColor("#D7263D"));
+    for (int stripe = 0; stripe < 6; ++stripe)
+        painter.fillRect(120 + stripe * 120, 180, 60, 60, Qt::white);
+    painter.fillRect(150, 240, 20, 200, QColor("#6B4226"));
+    painter.fillRect(790, 240, 20, 200, QColor("#6B4226"));
+    const QColor fruit[] = {QColor("#E94F37"), QColor("#F6AE2D"), QColor("#86BA90"), QColor("#E94F37")};
+    for (int i = 0; i < 12; ++i) {
+        painter.setBrush(fruit[i % 4]);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(220 + i * 48, 400 - (i % 2) * 22), 26, 26);
+    }
+    painter.setPen(QColor("#1B1B1B"));
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 44, QFont::Bold));
+    painter.drawText(QRect(0, 60, 960, 90), Qt::AlignCenter, QStringLiteral("MERCADO"));
+    painter.end();
+    const QString path = folder.filePath(QStringLiteral("mercado.png"));
+    picture.save(path);
+    return path;
+}
+
+std::shared_ptr<GenerateLessonStatus> generationStatus(const std::string& state, const QDateTime& updatedAt) {
+    auto status = std::make_shared<GenerateLessonStatus>();
+    status->status = state;
+    status->statusUpdatedAt = updatedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
+    status->learningLang = "es";
+    status->knownLang = "en";
+    status->topic = "At the market: buying fruit and vegetables";
+    status->remainingGenerateActions = 7;
+    status->canCreateLesson = true;
+    if (state == "Failed")
+        status->errorMessage = "Lesson generation is not configured on this server.";
+    return status;
+}
+
+// Renders the status screen over one fetched status.
+bool shootStatus(std::shared_ptr<GenerateLessonStatus> status, const QString& path) {
+    auto generator = std::make_shared<FakeGeneratorRepo>();
+    generator->statusReplies.emplace_back(std::move(status));
+    LessonGeneratorStatusWidgetController screen(
+        {generator, std::make_shared<FakeTeacherDialogs>(), std::make_shared<SystemClock>(),
+         [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); }},
+        {[](LessonPtr) {}, []() -> QCoro::Task<> { co_return; }, [] {}, [] {}});
+    QTest::qWait(50);
+    return shoot(&screen, "LessonGeneratorStatusWidget", path);
+}
+
+bool shootGenerator(const QDir& folder) {
+    const QTemporaryDir pictures;
+    auto picker = std::make_shared<FakePicturePicker>();
+    picker->answers.push_back(drawMarketPicture(pictures));
+    LessonGeneratorWidgetController form("es", "en",
+                                         {std::make_shared<FakeGeneratorRepo>(), std::make_shared<FakeUploader>(),
+                                          picker, std::make_shared<FakeTeacherDialogs>(),
+                                          [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); },
+                                          [] {}});
+    runTask(form._selectImage());
+    form.setVocabulary(QStringLiteral("apples, oranges, a kilo of, how much is it"));
+    form.setGrammar(QStringLiteral("quisiera + noun, numbers up to 100"));
+    form.slideNumQuestions(6);
+    bool ok = shoot(&form, "LessonGeneratorWidget", folder.filePath("generator-form.png"), {1280, 1000});
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ok = shootStatus(generationStatus("Processing", now.addSecs(-75)), folder.filePath("generator-running.png")) && ok;
+    ok = shootStatus(generationStatus("Completed", now), folder.filePath("generator-completed.png")) && ok;
+    return shootStatus(generationStatus("Failed", now), folder.filePath("generator-failed.png")) && ok;
 }
 
 } // namespace
@@ -83,5 +164,6 @@ int main(int argc, char** argv) {
     auto* card = qobject_cast<QuestionEditorWidgetController*>(editor.questions().at(1));
     qobject_cast<AnswerEditorWidgetController*>(card->answers().at(0))->setHighlighted(true);
     ok = shoot(card, "QuestionEditorWidget", folder.filePath("teacher-question-card.png"), {900, 260}) && ok;
+    ok = shootGenerator(folder) && ok;
     return ok ? 0 : 1;
 }
