@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Drives the real orvalo_team window under a private Xvfb against a real
 orvalo-server, by the controls' accessible names over AT-SPI (as a screen
-reader would): onboarding, create account, mode selection, teacher mode and
-student mode, profile, change password, sign out, sign in with the new
+reader would): onboarding, create account, mode selection, teacher mode with a
+lesson generation, student mode, profile, change password, sign out, sign in with the new
 password, delete the account.
 
     window_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
@@ -110,6 +110,13 @@ class Window:
             return now if steady else None
         return self._wait(settled, "the control to settle", 10)
 
+    def scroll_down(self, over_name, steps=10):
+        """Turns the mouse wheel down over the control of that name, as a user
+        brings the end of a long form into view."""
+        x, y = self._settled_centre(self.find(over_name))
+        for _ in range(steps):
+            self._atspi.Registry.generateMouseEvent(x, y, "b5c")
+
     def type_into(self, name, text):
         field = self.find(name, ("text", "password text", "entry"))
         field.queryComponent().grabFocus()
@@ -144,6 +151,20 @@ def run(program, server_binary, source_dir):
 
         # Teacher mode lists the pair's lessons, the shipped ones among them.
         window.press("Teacher mode")
+        window.find("Edit At the café")
+        # Generating a lesson: this session's server has no language model, so the
+        # job fails and the status screen says why.
+        window.press("Generate with AI")
+        window.find("Generating lesson status: None")
+        window.press("Generate new lesson")
+        window.type_into("Topic, like sports, food, school, ...", "Shopping at the market")
+        window.scroll_down("No image selected")
+        window.press("Generate!")
+        window.press("Yes")
+        window.find("Lesson generation in progress. It may take a few minutes to complete.")
+        window.press("Close")
+        window.find("Reason: Lesson generation is not configured on this server.")
+        window.press("Back")
         window.find("Edit At the café")
         window.press("Back")
         # Student mode: this session has no speech-dispatcher, so the screen says
