@@ -1,5 +1,4 @@
 #include "Shell/ChangePasswordPageController.h"
-#include "Shell/PlaceholderScreenController.h"
 #include "Shell/ProfilePageController.h"
 #include "Shell/UpgradeAccountWidgetController.h"
 #include "support/FakeIdentityService.h"
@@ -193,7 +192,9 @@ TEST(UpgradeAccountWidgetController, WithoutAMailProgramOneErrorReportAndTheScre
     launcher->available = false;
     auto made = std::make_unique<UpgradeAccountWidgetController>("accounts@orvalo.app", launcher);
     QPointer<UpgradeAccountWidgetController> controller = made.get();
-    frame.navigator.push({QStringLiteral("PlaceholderScreen"), std::make_unique<PlaceholderScreenController>("Profile", "")});
+    frame.navigator.push({QStringLiteral("ChangePasswordPage"),
+                          std::make_unique<ChangePasswordPageController>(std::make_shared<FakeIdentityService>(),
+                                                                         PasswordRules{})});
     frame.navigator.push({QStringLiteral("UpgradeAccountWidget"), std::move(made)});
     frame.click(frame.shown("goToEmailButton"));
     QQuickItem* close = frame.shown("closeButton");

@@ -1,5 +1,4 @@
 #include "Shell/Navigator.h"
-#include "Shell/PlaceholderScreenController.h"
 #include "Support/Exception.h"
 #include "support/ScreenFrame.h"
 
@@ -13,19 +12,15 @@ using orvalo::test::findItem;
 
 namespace {
 
-struct Frame : orvalo::test::ScreenFrame {
-    static Screen placeholder(const QString& title) {
-        return {QStringLiteral("PlaceholderScreen"), std::make_unique<PlaceholderScreenController>(title, "")};
-    }
-};
+using Frame = orvalo::test::ScreenFrame;
 
 } // namespace
 
 TEST(Navigator, APushedControllerLivesAsLongAsItsScreen) {
     Frame frame;
     QSignalSpy depth(&frame.navigator, &Navigator::depthChanged);
-    frame.navigator.push(Frame::placeholder("Home"));
-    auto screen = Frame::placeholder("Student mode");
+    frame.navigator.push(Frame::plainScreen("Home"));
+    auto screen = Frame::plainScreen("Student mode");
     QPointer<QObject> controller = screen.controller.get();
     QQuickItem* view = frame.navigator.push(std::move(screen));
 
@@ -43,7 +38,7 @@ TEST(Navigator, APushedControllerLivesAsLongAsItsScreen) {
 
 TEST(Navigator, TheBottomScreenStays) {
     Frame frame;
-    frame.navigator.push(Frame::placeholder("Home"));
+    frame.navigator.push(Frame::plainScreen("Home"));
     frame.navigator.pop();
     Frame::settle();
     EXPECT_EQ(frame.navigator.depth(), 1);
@@ -51,10 +46,10 @@ TEST(Navigator, TheBottomScreenStays) {
 
 TEST(Navigator, PushAndWaitEndsWhenTheScreenIsPopped) {
     Frame frame;
-    frame.navigator.push(Frame::placeholder("Home"));
+    frame.navigator.push(Frame::plainScreen("Home"));
     bool ended = false;
     [](Navigator& navigator, bool* ended) -> QCoro::Task<> {
-        auto waiting = navigator.pushAndWait(Frame::placeholder("Editor"));
+        auto waiting = navigator.pushAndWait(Frame::plainScreen("Editor"));
         co_await waiting;
         *ended = true;
     }(frame.navigator, &ended);
@@ -68,14 +63,40 @@ TEST(Navigator, PushAndWaitEndsWhenTheScreenIsPopped) {
     EXPECT_EQ(frame.navigator.depth(), 1);
 }
 
+TEST(Navigator, AReplacedScreenGoesAndItsWaiterEnds) {
+    Frame frame;
+    frame.navigator.push(Frame::plainScreen("Selector"));
+    bool ended = false;
+    auto status = Frame::plainScreen("Status");
+    QPointer<QObject> statusController = status.controller.get();
+    [](Navigator& navigator, Screen screen, bool* ended) -> QCoro::Task<> {
+        auto waiting = navigator.pushAndWait(std::move(screen));
+        co_await waiting;
+        *ended = true;
+    }(frame.navigator, std::move(status), &ended);
+    Frame::settle();
+
+    auto editor = Frame::plainScreen("Editor");
+    QPointer<QObject> editorController = editor.controller.get();
+    QQuickItem* view = frame.navigator.replace(std::move(editor));
+    EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; })) << "the replaced screen counts as closed";
+    EXPECT_TRUE(statusController.isNull());
+    EXPECT_EQ(frame.navigator.depth(), 2);
+    EXPECT_EQ(Navigator::viewOf(editorController), view);
+
+    frame.navigator.pop();
+    Frame::settle();
+    EXPECT_EQ(frame.navigator.depth(), 1) << "closing the editor shows the screen below the replaced one";
+}
+
 TEST(Navigator, RoutesMakeTheirScreenWhenOpened) {
     Frame frame;
     int made = 0;
     frame.navigator.addRoute("/", [&made] {
         ++made;
-        return Frame::placeholder("Home");
+        return Frame::plainScreen("Home");
     });
-    frame.navigator.addRoute("/profile", [] { return Frame::placeholder("Profile"); });
+    frame.navigator.addRoute("/profile", [] { return Frame::plainScreen("Profile"); });
     EXPECT_EQ(made, 0);
     frame.navigator.resetTo("/");
     frame.navigator.openRoute("/profile");
@@ -89,10 +110,10 @@ TEST(Navigator, RoutesMakeTheirScreenWhenOpened) {
 
 TEST(Navigator, AScreenThatCannotBeShownIsAnError) {
     Navigator detached;
-    EXPECT_THROW(detached.push(Frame::placeholder("Home")), Exception);
+    EXPECT_THROW(detached.push(Frame::plainScreen("Home")), Exception);
 
     Frame frame;
-    auto missing = Frame::placeholder("Nothing");
+    auto missing = Frame::plainScreen("Nothing");
     missing.view = QStringLiteral("NoSuchView");
     QPointer<QObject> controller = missing.controller.get();
     EXPECT_THROW(frame.navigator.push(std::move(missing)), Exception);

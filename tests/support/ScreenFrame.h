@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shell/Navigator.h"
+#include "Shell/UpgradeAccountWidgetController.h"
 #include "support/QuickScreen.h"
 
 namespace orvalo::test {
@@ -23,6 +24,11 @@ struct ScreenFrame {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         navigator.attach(stack.get());
+    }
+
+    /// A small screen with a "Back" button (backButton) that pops it; `name` tells screens apart.
+    static Screen plainScreen(const QString& name) {
+        return {QStringLiteral("UpgradeAccountWidget"), std::make_unique<UpgradeAccountWidgetController>(name, nullptr)};
     }
 
     QQuickItem* item(const char* objectName) { return findItem(window.contentItem(), objectName); }
