@@ -9,11 +9,20 @@
 
 namespace orvalo {
 
-LessonValidator::LessonValidator(std::string learningLang, AsrFactory createAsr)
+LessonValidator::LessonValidator(std::string learningLang, ValidatorSpeech speech, AsrFactory createAsr)
     : _learningLang(std::move(learningLang)), _langProps(Languages::find(_learningLang)),
       _createAsr(createAsr ? std::move(createAsr) : AsrFactory(&OvASRBuilder::createAsr)) {
     if (!_langProps)
         throw Exception("Unsupported language code: " + _learningLang);
+    if (speech == ValidatorSpeech::espeak)
+        _espeak = std::make_unique<EspeakSynthesizer>(_learningLang);
+}
+
+std::size_t LessonValidator::checkCount(const Lesson& lesson) {
+    std::size_t count = 1;
+    for (const auto& question : lesson.questions)
+        count += question->answers.size();
+    return count;
 }
 
 QCoro::Task<> LessonValidator::initializeAsr() {
@@ -51,8 +60,14 @@ QCoro::Task<> LessonValidator::validateAnswer(AnswerPtr answer) {
         throw Exception("The recognizer is not initialized");
     const std::string text = answer->learningLang.front();
     log("Validating " + text + "...");
-    auto synthesizing = _asr->tts(std::string(_langProps->imGood) + " " + text);
-    OvRecognizeInput speech = co_await synthesizing;
+    const std::string sentence = std::string(_langProps->imGood) + " " + text;
+    OvRecognizeInput speech;
+    if (_espeak) {
+        speech = _espeak->synthesize(sentence);
+    } else {
+        auto synthesizing = _asr->tts(sentence);
+        speech = co_await synthesizing;
+    }
     auto recognizing = _asr->recognize(std::move(speech));
     const std::string recognized = co_await recognizing;
     const bool matched = LessonOperations::selectAnswerFromList({answer}, recognized) != nullptr;

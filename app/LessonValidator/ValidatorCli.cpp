@@ -1,6 +1,6 @@
 #include "ValidatorCli.h"
 
-#include "LessonValidator.h"
+#include "ValidationProgress.h"
 
 #include "Languages/Languages.h"
 #include "Support/Exception.h"
@@ -34,10 +34,12 @@ void requireLanguage(const std::string& code) {
 } // namespace
 
 const char* ValidatorCli::usage() {
-    return "Usage: orvalo_team KNOWN LEARNING TITLE|all\n"
-           "  Checks the shipped lessons of a language pair by speech recognition and writes\n"
-           "  Validation_report_<LEARNING>_<TITLE|all>.csv into the current folder.\n"
+    return "Usage: orvalo_team [--silent] KNOWN LEARNING TITLE|all\n"
+           "  Checks the shipped lessons of a language pair: every answer is spoken with\n"
+           "  espeak-ng and recognised, and Validation_report_<LEARNING>_<TITLE|all>.csv is\n"
+           "  written into the current folder.\n"
            "  KNOWN, LEARNING: en, es, de, pt or pl.\n"
+           "  --silent: recognise silence instead of speech, a quick check that lessons load.\n"
            "  Settings: ORVALO_ASSETS_DIR (folder holding assets/), ORVALO_MODEL_DIR (folder\n"
            "  holding base-encoder.int8.onnx, base-decoder.int8.onnx and base-tokens.txt).\n"
            "Usage: orvalo_team --help | --version\n";
@@ -47,7 +49,8 @@ std::string ValidatorCli::reportFileName(const std::string& learning, const std:
     return "Validation_report_" + learning + "_" + selector + ".csv";
 }
 
-QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning, std::string selector) {
+QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning, std::string selector,
+                                         ValidatorSpeech speech) {
     requireLanguage(known);
     requireLanguage(learning);
     ValidationReport::checkWritable(reportFileName(learning, selector));
@@ -68,9 +71,13 @@ QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning
     if (selector != "all" && selected.empty())
         throw Exception("No lesson titled \"" + selector + "\" for learning " + learning + " and known " + known);
 
-    LessonValidator validator(learning);
+    LessonValidator validator(learning, speech);
     auto initializing = validator.initializeAsr();
     co_await initializing;
+    std::size_t checks = 0;
+    for (const auto& lesson : selected)
+        checks += LessonValidator::checkCount(*lesson);
+    const ValidationProgress progress(checks, [&validator] { return validator.report().entries.size(); });
     // On a failure the validator goes out of scope, which ends its worker.
     for (const auto& lesson : selected) {
         auto validating = validator.validate(lesson);
@@ -83,12 +90,24 @@ QCoro::Task<> ValidatorCli::runValidator(std::string known, std::string learning
 
 QCoro::Task<int> ValidatorCli::run(std::vector<std::string> arguments) {
     log("Arguments: " + listed(arguments));
-    if (arguments.size() < 3) {
+    ValidatorSpeech speech = ValidatorSpeech::espeak;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments) {
+        if (argument == "--silent") {
+            speech = ValidatorSpeech::recognizerSilence;
+        } else if (argument.starts_with("--")) {
+            printError("Unknown option " + argument + "\n" + usage());
+            co_return 2;
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.size() < 3) {
         printError(usage());
         co_return 2;
     }
     try {
-        auto running = runValidator(arguments[0], arguments[1], arguments[2]);
+        auto running = runValidator(positional[0], positional[1], positional[2], speech);
         co_await running;
     } catch (const std::exception& failure) {
         printError("Validation failed: " + std::string(failure.what()) + "\n");

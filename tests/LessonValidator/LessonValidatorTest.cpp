@@ -1,7 +1,10 @@
 #include "LessonValidator/LessonValidator.h"
+#include "Languages/Languages.h"
 #include "Support/Exception.h"
 
 #include "support/RunTask.h"
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,15 +14,17 @@ using orvalo::test::runTask;
 
 namespace {
 
-/// A recogniser that remembers what it was asked to say and answers
-/// recognitions with scripted texts, in order.
+/// A recogniser that remembers what it was asked to say and to recognise, and
+/// answers recognitions with scripted texts, in order.
 class ScriptedAsr : public OvASRInterface {
 public:
     std::vector<std::string> spoken;
+    std::vector<OvRecognizeInput> heard;
     std::vector<std::string> answers;
     bool disposed = false;
 
-    QCoro::Task<std::string> recognize(OvRecognizeInput) override {
+    QCoro::Task<std::string> recognize(OvRecognizeInput input) override {
+        heard.push_back(std::move(input));
         std::string next = answers.empty() ? std::string() : answers.front();
         if (!answers.empty())
             answers.erase(answers.begin());
@@ -57,8 +62,10 @@ LessonPtr lesson(std::string title, std::vector<std::vector<AnswerPtr>> question
 struct ValidatorRun {
     std::shared_ptr<ScriptedAsr> asr = std::make_shared<ScriptedAsr>();
     LessonValidator validator;
-    explicit ValidatorRun(const std::string& language = "en")
-        : validator(language, [asr = asr](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> { co_return asr; }) {
+    explicit ValidatorRun(const std::string& language = "en",
+                          ValidatorSpeech speech = ValidatorSpeech::recognizerSilence)
+        : validator(language, speech,
+                    [asr = asr](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> { co_return asr; }) {
         runTask(validator.initializeAsr());
     }
 };
@@ -132,4 +139,40 @@ TEST(LessonValidator, RefusesUnknownLanguagesAndAnswersWithoutWordings) {
     EXPECT_THROW(runTask(run.validator.validateAnswer(answer({}))), Exception);
     runTask(run.validator.dispose());
     EXPECT_TRUE(run.asr->disposed);
+}
+
+TEST(LessonValidator, SpeaksEveryCheckWithEspeakInTheLearningLanguage) {
+    const std::vector<std::string> sentences = {"Gracias, estoy bien. En el café",
+                                                "Gracias, estoy bien. Un café, por favor"};
+    std::vector<double> expectedSamples;
+    {
+        EspeakSynthesizer espeak("es");
+        for (const auto& sentence : sentences)
+            expectedSamples.push_back(double(espeak.synthesizeNative(sentence).size()) * 16000.0 /
+                                      espeak.nativeSampleRateHz());
+    }
+    ValidatorRun run("es", ValidatorSpeech::espeak);
+    runTask(run.validator.validate(lesson("En el café", {{answer({"Un café, por favor", "Café"})}})));
+    EXPECT_TRUE(run.asr->spoken.empty()) << "the recognizer's silent synthesis is not used";
+    ASSERT_EQ(run.asr->heard.size(), 2u);
+    ASSERT_EQ(run.validator.report().entries.size(), 2u);
+    for (std::size_t i = 0; i < sentences.size(); ++i) {
+        const OvRecognizeInput& heard = run.asr->heard[i];
+        double energy = 0.0;
+        for (const float sample : heard.samples)
+            energy += double(sample) * sample;
+        const double rms = std::sqrt(energy / double(heard.samples.size()));
+        EXPECT_EQ(heard.sampleRate, 16000) << sentences[i];
+        EXPECT_NEAR(double(heard.samples.size()), expectedSamples[i], 16.0) << "within 1 ms: " << sentences[i];
+        EXPECT_GT(heard.samples.size(), 16000u) << "a sentence lasts more than a second: " << sentences[i];
+        EXPECT_GT(rms, 0.03) << "speech, not silence: " << sentences[i];
+    }
+}
+
+TEST(EspeakSynthesizer, HasAVoiceForEveryLanguageAndNamesAMissingOne) {
+    for (const LangProps& language : Languages::all())
+        EXPECT_NO_THROW(EspeakSynthesizer espeak{std::string(language.code)}) << language.code;
+    EXPECT_THAT([] { EspeakSynthesizer espeak("zz"); },
+                testing::ThrowsMessage<Exception>(testing::HasSubstr("espeak-ng has no voice for the language zz")));
+    EXPECT_NO_THROW(EspeakSynthesizer espeak("en")) << "a missing voice leaves the others usable";
 }

@@ -1,7 +1,8 @@
 // The command-line path end to end: the real orvalo_team and recogniser worker
-// with the tiny test model, on the fixture lessons. The validator's synthesis
-// gives 16 silent samples, which the model hears as the empty text; the
-// fixture answers "?", "!" and "¡!" normalise to the empty text and so match.
+// with the tiny test model, on the fixture lessons. With --silent the
+// validator's synthesis gives 16 silent samples, which the model hears as the
+// empty text; the fixture answers "?", "!" and "¡!" normalise to the empty
+// text and so match.
 
 #include "../OvASR/ModelFixture.h"
 
@@ -53,15 +54,15 @@ using Files = std::map<std::string, std::string>;
 
 } // namespace
 
-TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
+TEST(ValidatorCli, SilentWritesTheReportAndPrintsEveryCheck) {
     struct Case {
         QStringList arguments;
         Lines lines;
         Files files;
     };
     const std::vector<Case> cases = {
-        {{"de", "en", "Small talk"},
-         {"Arguments: [de, en, Small talk]", "Validating Small talk...", "       Answer didn't match: .",
+        {{"--silent", "de", "en", "Small talk"},
+         {"Arguments: [--silent, de, en, Small talk]", "Validating Small talk...", "       Answer didn't match: .",
           "Validating ?...", "       Answer didn't match: .", "Validating !...",
           "       Answer didn't match: .", "0 % correct (0 correct, 3 failed, 3 total)",
           "Saving report to Validation_report_en_Small talk.csv..."},
@@ -70,8 +71,8 @@ TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
                                                   "\"Small talk\";\"\";\"false\"\n"
                                                   "\"?\";\"\";\"false\"\n"
                                                   "\"!\";\"\";\"false\"\n"}}},
-        {{"pl", "en", "all", "ignored"},
-         {"Arguments: [pl, en, all, ignored]", "Validating Colours...", "       Answer didn't match: .",
+        {{"pl", "en", "all", "ignored", "--silent"},
+         {"Arguments: [pl, en, all, ignored, --silent]", "Validating Colours...", "       Answer didn't match: .",
           "Validating ¡!...", "       Answer didn't match: .", "Validating It's blue...",
           "       Answer didn't match: .",
           "Validating He said \"hi\"; bye...", "       Answer didn't match: .",
@@ -89,8 +90,8 @@ TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
                                            "\"Tea\";\"\";\"false\"\n"
                                            "\"Coffee\";\"\";\"false\"\n"
                                            "\"Neither\";\"\";\"false\"\n"}}},
-        {{"es", "en", "all"},
-         {"Arguments: [es, en, all]", "Saving report to Validation_report_en_all.csv..."},
+        {{"es", "--silent", "en", "all"},
+         {"Arguments: [es, --silent, en, all]", "Saving report to Validation_report_en_all.csv..."},
          {{"Validation_report_en_all.csv", "\"Total: 0\";\"Failed: 0\";\"Correct: 0\";\"Correct: 0.00%\"\n"
                                            "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"}}},
     };
@@ -100,6 +101,52 @@ TEST(ValidatorCli, WritesTheReportAndPrintsEveryCheck) {
         EXPECT_EQ(outcome.exitCode, 0) << name << "\n" << outcome.errors;
         EXPECT_EQ(outcome.lines, c.lines) << name;
         EXPECT_EQ(outcome.files, c.files) << name;
+    }
+}
+
+TEST(ValidatorCli, SpeaksEveryCheckByDefault) {
+    const Outcome outcome = runProgram({"de", "en", "Small talk"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_THAT(outcome.errors, testing::Not(HasSubstr("TTS not enabled.")));
+    const std::vector<std::string> checked = {"Small talk", "?", "!"};
+    std::vector<std::string> validating;
+    for (const std::string& line : outcome.lines)
+        if (line.starts_with("Validating "))
+            validating.push_back(line);
+    EXPECT_EQ(validating, (Lines{"Validating Small talk...", "Validating ?...", "Validating !..."}));
+    EXPECT_EQ(outcome.lines.back(), "Saving report to Validation_report_en_Small talk.csv...");
+    ASSERT_EQ(outcome.files.size(), 1u);
+    QList<QByteArray> rows = QByteArray::fromStdString(outcome.files.begin()->second).split('\n');
+    rows.removeAll(QByteArray());
+    ASSERT_EQ(rows.size(), 2 + qsizetype(checked.size())) << outcome.files.begin()->second;
+    EXPECT_TRUE(rows[0].startsWith("\"Total: 3\";")) << rows[0].toStdString();
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        EXPECT_TRUE(rows[qsizetype(i) + 2].startsWith(QByteArray::fromStdString("\"" + checked[i] + "\";")))
+            << rows[qsizetype(i) + 2].toStdString();
+}
+
+TEST(ValidatorCli, AnswersHelpVersionAndUnknownOptions) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        std::string printed;
+        std::string errors;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: orvalo_team [--silent] KNOWN LEARNING TITLE|all", ""},
+        {{"de", "en", "all", "--version"}, 0, "orvalo_team " ORVALO_VERSION, ""},
+        {{"--quiet", "de", "en", "all"}, 2, "", "Unknown option --quiet"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = runProgram(c.arguments);
+        const std::string name = c.arguments.join(' ').toStdString();
+        std::string printed;
+        for (const std::string& line : outcome.lines)
+            printed += line + "\n";
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << name;
+        EXPECT_THAT(printed, HasSubstr(c.printed)) << name;
+        EXPECT_THAT(outcome.errors, HasSubstr(c.errors)) << name;
+        EXPECT_EQ(outcome.files, Files{}) << name;
     }
 }
 
@@ -120,8 +167,8 @@ TEST(ValidatorCli, AFailedRunSaysWhyAndWritesNoReport) {
         {{"EN", "en", "all"}, test::tinyModelDir(), 1, "Unsupported language code: EN"},
         {{"de", "en", "Small talk"}, withoutModel.path(), 1, "Model file not found"},
         {{"de", "en", "Small talk"}, withoutEnglish.path(), 1, "Invalid language: en"},
-        {{"en", "de"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
-        {{"en"}, test::tinyModelDir(), 2, "Usage: orvalo_team KNOWN LEARNING TITLE|all"},
+        {{"en", "de"}, test::tinyModelDir(), 2, "Usage: orvalo_team [--silent] KNOWN LEARNING TITLE|all"},
+        {{"en"}, test::tinyModelDir(), 2, "Usage: orvalo_team [--silent] KNOWN LEARNING TITLE|all"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runProgram(c.arguments, c.modelDir);
