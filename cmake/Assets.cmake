@@ -1,6 +1,7 @@
 # The installed asset folder beside the executables: build/bin/assets/.
-# Lessons are copied, pictures rendered from their vector sources, and the
-# certificate authority copied from Debian's ca-certificates.
+# Lessons are copied, pictures rendered from their vector sources, the
+# certificate authority copied from Debian's ca-certificates and the
+# voice-activity weights from assets/silero-vad/.
 set(ORVALO_ASSETS_OUT ${CMAKE_BINARY_DIR}/bin/assets)
 
 file(GLOB picture_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets-src/images/*.svg)
@@ -27,12 +28,24 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND} -E copy ${ORVALO_CA_SOURCE} ${ORVALO_ASSETS_OUT}/ca/AmazonRootCA1.pem
     DEPENDS ${ORVALO_CA_SOURCE})
 
+# The Silero voice-activity weights, installed into assets/ by scripts/setup.sh.
+set(ORVALO_VAD_SOURCE ${CMAKE_SOURCE_DIR}/assets/silero-vad/silero_vad.onnx)
+if(NOT EXISTS ${ORVALO_VAD_SOURCE})
+    message(FATAL_ERROR "${ORVALO_VAD_SOURCE} not found; run scripts/setup.sh")
+endif()
+add_custom_command(
+    OUTPUT ${ORVALO_ASSETS_OUT}/silero-vad/silero_vad.onnx ${ORVALO_ASSETS_OUT}/silero-vad/LICENSE
+    COMMAND ${CMAKE_COMMAND} -E copy ${ORVALO_VAD_SOURCE} ${CMAKE_SOURCE_DIR}/assets/silero-vad/LICENSE
+            ${ORVALO_ASSETS_OUT}/silero-vad/
+    DEPENDS ${ORVALO_VAD_SOURCE})
+
 # Lessons are mirrored on every build so removed files disappear too.
 add_custom_target(orvalo_assets ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${ORVALO_ASSETS_OUT}/lessons
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/lessons
             ${ORVALO_ASSETS_OUT}/lessons
     DEPENDS ${picture_outputs} ${ORVALO_ASSETS_OUT}/ca/AmazonRootCA1.pem
+            ${ORVALO_ASSETS_OUT}/silero-vad/silero_vad.onnx
     COMMENT "Installing assets")
 
 # The licence and the notices of what we ship from others go with the programs.

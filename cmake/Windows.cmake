@@ -30,6 +30,7 @@ add_executable(orvalo-asr-worker
     app/OvASR/worker/WorkerCommandLoop.cpp
     app/OvASR/FrameBuffer.cpp
     app/OvASR/SherpaOnnxRecognizer.cpp
+    app/OvASR/SherpaOnnxVad.cpp
     app/OvASR/SherpaOnnxVersion.cpp
     app/OvASR/WorkerError.cpp
     app/OvASR/WorkerProtocol.cpp

@@ -10,7 +10,8 @@
 namespace orvalo {
 
 /// The body of a request: the configuration for initialize, the input for
-/// recognize, the text for tts, nothing for dispose.
+/// recognize and detectSpeech, the text for tts, the model path for
+/// initializeVoiceActivity, nothing for dispose and resetVoiceActivity.
 struct CommandMessage {
     using Argument = std::variant<std::monostate, OvSherpaOnnxASRConfig, OvRecognizeInput, std::string>;
 

@@ -49,6 +49,22 @@ QCoro::Task<OvSherpaOnnxASRConfig> OvASRBuilder::prepareModel(std::string langua
     co_return OvSherpaOnnxASRConfig{std::move(language), paths[0], paths[1], paths[2]};
 }
 
+QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> OvASRBuilder::createVoiceActivity() {
+    // The asset is a plain file here, so it is loaded where it is installed.
+    const std::string modelPath =
+        QDir(DirectoryAssetBundle::installedRoot()).filePath(kVoiceActivityAsset).toStdString();
+    auto spawning = SherpaOnnxASRIsolateWorker::spawn();
+    std::shared_ptr<SherpaOnnxASRIsolateWorker> worker = co_await spawning;
+    try {
+        auto initializing = worker->initializeVoiceActivity(modelPath);
+        co_await initializing;
+    } catch (...) {
+        worker->close();
+        throw;
+    }
+    co_return worker;
+}
+
 QCoro::Task<std::shared_ptr<OvASRInterface>> OvASRBuilder::createAsr(std::string language) {
     auto spawning = SherpaOnnxASRIsolateWorker::spawn();
     std::shared_ptr<SherpaOnnxASRIsolateWorker> worker = co_await spawning;

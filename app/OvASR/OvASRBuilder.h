@@ -2,6 +2,7 @@
 
 #include "OvASRInterface.h"
 #include "OvSherpaOnnxASRConfig.h"
+#include "OvVoiceActivityInterface.h"
 
 #include <QString>
 
@@ -21,6 +22,14 @@ public:
     /// the worker; the result is ready to use. Throws (WorkerError or
     /// orvalo::Exception) with the cause; the started worker is then ended.
     static QCoro::Task<std::shared_ptr<OvASRInterface>> createAsr(std::string language);
+
+    /// The installed Silero voice-activity weights.
+    static constexpr const char* kVoiceActivityAsset = "assets/silero-vad/silero_vad.onnx";
+
+    /// Starts a worker process and loads the voice-activity detector from the
+    /// installed asset there (after checking its hash). Throws (WorkerError or
+    /// orvalo::Exception) with the cause; the started worker is then ended.
+    static QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> createVoiceActivity();
 
     /// The engine configuration for `language`: the files of ORVALO_MODEL_DIR
     /// when it is set, otherwise the installed assets copied into the cache.

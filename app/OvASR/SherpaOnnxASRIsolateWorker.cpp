@@ -1,10 +1,14 @@
 #include "SherpaOnnxASRIsolateWorker.h"
 
+#include "SherpaOnnxVad.h"
+#include "Support/Exception.h"
 #include "Support/Log.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -215,6 +219,33 @@ QCoro::Task<std::string> SherpaOnnxASRIsolateWorker::recognize(OvRecognizeInput 
 QCoro::Task<OvRecognizeInput> SherpaOnnxASRIsolateWorker::tts(std::string text) {
     auto sending = _sendCommandToIsolate({IsolateCommand::tts, std::move(text)});
     co_return resultOf<OvRecognizeInput>(co_await sending, "samples for a synthesis");
+}
+
+QCoro::Task<> SherpaOnnxASRIsolateWorker::initializeVoiceActivity(std::string modelPath) {
+    requireShippedVoiceActivityModel(modelPath);
+    auto sending = _sendCommandToIsolate({IsolateCommand::initializeVoiceActivity, std::move(modelPath)});
+    co_await sending;
+}
+
+void SherpaOnnxASRIsolateWorker::requireShippedVoiceActivityModel(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception("Cannot read the voice activity model " + path + ": " + file.errorString().toStdString());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        throw Exception("Cannot read the voice activity model " + path);
+    if (hash.result().toHex().toStdString() != SherpaOnnxVad::kModelSha256)
+        throw Exception("The voice activity model " + path + " is damaged or not the expected Silero model");
+}
+
+QCoro::Task<bool> SherpaOnnxASRIsolateWorker::detectSpeech(OvRecognizeInput input) {
+    auto sending = _sendCommandToIsolate({IsolateCommand::detectSpeech, std::move(input)});
+    co_return resultOf<VoiceActivity>(co_await sending, "voice activity for a detection").speech;
+}
+
+QCoro::Task<> SherpaOnnxASRIsolateWorker::resetVoiceActivity() {
+    auto sending = _sendCommandToIsolate({IsolateCommand::resetVoiceActivity, std::monostate{}});
+    co_await sending;
 }
 
 QCoro::Task<> SherpaOnnxASRIsolateWorker::dispose() {

@@ -3,6 +3,7 @@
 #include "FrameBuffer.h"
 #include "OvASRInterface.h"
 #include "OvSherpaOnnxASRConfig.h"
+#include "OvVoiceActivityInterface.h"
 #include "WorkerProtocol.h"
 
 #include <QProcess>
@@ -15,12 +16,13 @@
 
 namespace orvalo {
 
-/// The client of one recogniser worker process (orvalo-asr-worker). Every
-/// operation is one request, matched to its response by an integer id, so
-/// several may be outstanding. A worker that dies fails every pending and later
+/// The client of one recogniser worker process (orvalo-asr-worker), which
+/// serves a recogniser, a voice-activity detector or both. Every operation is
+/// one request, matched to its response by an integer id, so several may be
+/// outstanding. A worker that dies fails every pending and later
 /// request with a WorkerError naming the cause; the caller's process stays up.
 /// Lives on the thread that spawned it.
-class SherpaOnnxASRIsolateWorker : public OvASRInterface {
+class SherpaOnnxASRIsolateWorker : public OvASRInterface, public OvVoiceActivityInterface {
 public:
     /// Starts the worker and waits for its handshake. Throws WorkerError when it
     /// cannot be started or refuses to serve (e.g. a library version mismatch).
@@ -35,7 +37,15 @@ public:
     QCoro::Task<> initialize(OvSherpaOnnxASRConfig config);
     QCoro::Task<std::string> recognize(OvRecognizeInput input) override;
     QCoro::Task<OvRecognizeInput> tts(std::string text) override;
-    /// Releases the model; the worker then ends once no request is pending.
+    /// Loads the Silero voice-activity model at `modelPath` in the worker,
+    /// after checking its hash here (a damaged model would abort the worker);
+    /// completes once it is loaded.
+    QCoro::Task<> initializeVoiceActivity(std::string modelPath);
+    /// Throws orvalo::Exception unless the file at `path` is the shipped Silero model.
+    static void requireShippedVoiceActivityModel(const std::string& path);
+    QCoro::Task<bool> detectSpeech(OvRecognizeInput input) override;
+    QCoro::Task<> resetVoiceActivity() override;
+    /// Releases the models; the worker then ends once no request is pending.
     QCoro::Task<> dispose() override;
     bool usable() const override { return !_failure; }
     /// Ends the worker now; pending requests fail with a WorkerError.

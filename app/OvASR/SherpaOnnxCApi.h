@@ -1,9 +1,11 @@
 #pragma once
 
 // Our own declarations of the part of the sherpa-onnx C API that we call, for
-// the shared libraries of version 1.13.4 (the npm package has no header).
-// Struct members must stay exactly in the library's order: the recognizer
-// reads them by offset. SherpaOnnxVersion checks the version at start-up.
+// the shared libraries of version 1.13.8 (the npm package has no header). The
+// layout is that of c-api.h at v1.13.4, which 1.13.8 reads unchanged: a test
+// compares the configuration the library prints back with what we set (2.0.3
+// reads it differently). Struct members must stay exactly in the library's
+// order: it reads them by offset. SherpaOnnxVersion checks the version at start-up.
 
 #include <cstdint>
 
@@ -226,5 +228,51 @@ void SherpaOnnxDecodeOfflineStream(const SherpaOnnxOfflineRecognizer* recognizer
 const SherpaOnnxOfflineRecognizerResult* SherpaOnnxGetOfflineStreamResult(
     const SherpaOnnxOfflineStream* stream);
 void SherpaOnnxDestroyOfflineRecognizerResult(const SherpaOnnxOfflineRecognizerResult* result);
+
+// Voice activity detection. Zero the whole configuration before setting the
+// Silero fields: the Ten VAD fields must stay empty.
+struct SherpaOnnxSileroVadModelConfig {
+    const char* model;
+    float threshold;
+    float min_silence_duration;
+    float min_speech_duration;
+    int32_t window_size;
+    float max_speech_duration;
+};
+
+struct SherpaOnnxTenVadModelConfig {
+    const char* model;
+    float threshold;
+    float min_silence_duration;
+    float min_speech_duration;
+    int32_t window_size;
+    float max_speech_duration;
+};
+
+struct SherpaOnnxVadModelConfig {
+    SherpaOnnxSileroVadModelConfig silero_vad;
+    int32_t sample_rate;
+    int32_t num_threads;
+    const char* provider;
+    int32_t debug;
+    SherpaOnnxTenVadModelConfig ten_vad;
+};
+
+struct SherpaOnnxVoiceActivityDetector;
+
+const SherpaOnnxVoiceActivityDetector* SherpaOnnxCreateVoiceActivityDetector(
+    const SherpaOnnxVadModelConfig* config, float buffer_size_in_seconds);
+void SherpaOnnxDestroyVoiceActivityDetector(const SherpaOnnxVoiceActivityDetector* detector);
+void SherpaOnnxVoiceActivityDetectorAcceptWaveform(const SherpaOnnxVoiceActivityDetector* detector,
+                                                   const float* samples, int32_t n);
+/// Non-zero while the detector is inside a speech segment.
+int32_t SherpaOnnxVoiceActivityDetectorDetected(const SherpaOnnxVoiceActivityDetector* detector);
+/// Non-zero when no finished speech segment is queued.
+int32_t SherpaOnnxVoiceActivityDetectorEmpty(const SherpaOnnxVoiceActivityDetector* detector);
+/// Drops every queued speech segment.
+void SherpaOnnxVoiceActivityDetectorClear(const SherpaOnnxVoiceActivityDetector* detector);
+void SherpaOnnxVoiceActivityDetectorReset(const SherpaOnnxVoiceActivityDetector* detector);
+/// Ends the stream: a speech segment still open is queued.
+void SherpaOnnxVoiceActivityDetectorFlush(const SherpaOnnxVoiceActivityDetector* detector);
 
 } // extern "C"

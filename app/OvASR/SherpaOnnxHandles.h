@@ -23,11 +23,18 @@ struct ResultRelease {
         SherpaOnnxDestroyOfflineRecognizerResult(handle);
     }
 };
+struct VoiceActivityDetectorRelease {
+    void operator()(const SherpaOnnxVoiceActivityDetector* handle) const {
+        SherpaOnnxDestroyVoiceActivityDetector(handle);
+    }
+};
 } // namespace detail
 
 using OfflineRecognizerHandle =
     std::unique_ptr<const SherpaOnnxOfflineRecognizer, detail::RecognizerRelease>;
 using OfflineStreamHandle = std::unique_ptr<const SherpaOnnxOfflineStream, detail::StreamRelease>;
+using VoiceActivityDetectorHandle =
+    std::unique_ptr<const SherpaOnnxVoiceActivityDetector, detail::VoiceActivityDetectorRelease>;
 using OfflineResultHandle =
     std::unique_ptr<const SherpaOnnxOfflineRecognizerResult, detail::ResultRelease>;
 

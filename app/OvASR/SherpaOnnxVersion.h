@@ -8,7 +8,7 @@ namespace orvalo {
 /// The sherpa-onnx library version our C API declarations match.
 class SherpaOnnxVersion {
 public:
-    static constexpr std::string_view kRequired = "1.13.4";
+    static constexpr std::string_view kRequired = "1.13.8";
 
     /// The version string of the loaded library.
     static std::string loaded();

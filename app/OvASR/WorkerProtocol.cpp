@@ -8,7 +8,7 @@ namespace {
 
 // The first byte of every message says which message it is.
 enum class Tag : std::uint8_t { request = 1, shutdown, handshake, response };
-enum class ResultKind : std::uint8_t { nothing = 1, text, samples, failure };
+enum class ResultKind : std::uint8_t { nothing = 1, text, samples, failure, voiceActivity };
 
 [[noreturn]] void malformed() {
     throw Exception("Malformed message between the app and the speech recognition worker");
@@ -124,6 +124,9 @@ std::string WorkerProtocol::encode(const ResponseChannelMessage& message) {
         out.number(static_cast<std::uint8_t>(ResultKind::failure));
         out.text(failure->message());
         out.text(failure->stack());
+    } else if (const auto* activity = std::get_if<VoiceActivity>(&response.result)) {
+        out.number(static_cast<std::uint8_t>(ResultKind::voiceActivity));
+        out.number(static_cast<std::uint8_t>(activity->speech));
     } else {
         out.number(static_cast<std::uint8_t>(ResultKind::nothing));
     }
@@ -142,7 +145,7 @@ CommandChannelMessage WorkerProtocol::decodeCommand(std::string_view bytes) {
     WorkerRequest request;
     request.id = static_cast<std::int64_t>(in.number<std::uint64_t>());
     const auto command = in.number<std::uint8_t>();
-    if (command > static_cast<std::uint8_t>(IsolateCommand::dispose))
+    if (command > static_cast<std::uint8_t>(IsolateCommand::resetVoiceActivity))
         malformed();
     request.message.command = static_cast<IsolateCommand>(command);
     switch (in.number<std::uint8_t>()) {
@@ -197,6 +200,13 @@ ResponseChannelMessage WorkerProtocol::decodeResponse(std::string_view bytes) {
         std::string text = in.text();
         std::string stack = in.text();
         response.result = WorkerError(text, std::move(stack));
+        break;
+    }
+    case ResultKind::voiceActivity: {
+        const auto speech = in.number<std::uint8_t>();
+        if (speech > 1)
+            malformed();
+        response.result = VoiceActivity{speech == 1};
         break;
     }
     default:

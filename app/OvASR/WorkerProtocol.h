@@ -10,10 +10,16 @@
 
 namespace orvalo {
 
-/// What a response carries: nothing (initialize, dispose), a text (recognize),
-/// samples (tts) or the failure of the command. Always return it from a task as
-/// WorkerResult(...): a bare std::monostate would pick the task's own empty state.
-using WorkerResult = std::variant<std::monostate, std::string, OvRecognizeInput, WorkerError>;
+/// The answer to detectSpeech.
+struct VoiceActivity {
+    bool speech = false;
+};
+
+/// What a response carries: nothing (initialize, dispose and the other
+/// voice-activity commands), a text (recognize), samples (tts), voice activity
+/// (detectSpeech) or the failure of the command. Always return it from a task
+/// as WorkerResult(...): a bare std::monostate would pick the task's own empty state.
+using WorkerResult = std::variant<std::monostate, std::string, OvRecognizeInput, WorkerError, VoiceActivity>;
 
 /// Client to worker: one request, matched to its response by `id`.
 struct WorkerRequest {

@@ -1,10 +1,14 @@
 // Costs of recognition with the model in ORVALO_BENCH_MODEL_DIR (default: the
 // tiny test model): the engine alone, through the worker process, loading, and
-// the longest stall of the calling thread's event loop while the worker decodes.
+// the longest stall of the calling thread's event loop while the worker decodes;
+// and the cost of voice-activity detection per 100 ms chunk (shipped weights).
 
 #include "OvASR/OvASRBuilder.h"
 #include "OvASR/SherpaOnnxASR.h"
 #include "OvASR/SherpaOnnxASRIsolateWorker.h"
+#include "OvASR/SherpaOnnxVad.h"
+
+#include "LessonValidator/EspeakSynthesizer.h"
 
 #include "OvASR/ModelFixture.h"
 #include "OvASR/TestAudio.h"
@@ -84,6 +88,28 @@ void BM_EventLoopStall(benchmark::State& state) {
     state.counters["longest_stall_ms"] = longestStallMs;
 }
 
+// One 100 ms chunk of speech (or silence) through the detector, in process.
+void BM_VadChunk(benchmark::State& state) {
+    std::vector<float> sound;
+    if (state.range(0)) {
+        EspeakSynthesizer espeak("en");
+        sound = espeak.synthesize("Thank you, I'm good. I would like a cup of tea, please.").samples;
+    } else {
+        sound.assign(16000 * 3, 0.0f);
+    }
+    constexpr std::size_t kChunk = 1600;
+    SherpaOnnxVad vad(ORVALO_SOURCE_DIR "/assets/silero-vad/silero_vad.onnx");
+    std::size_t start = 0;
+    for (auto _ : state) {
+        if (start + kChunk > sound.size())
+            start = 0;
+        benchmark::DoNotOptimize(vad.acceptWaveform({sound.begin() + std::ptrdiff_t(start),
+                                                     sound.begin() + std::ptrdiff_t(start + kChunk)}));
+        start += kChunk;
+    }
+}
+
+BENCHMARK(BM_VadChunk)->ArgName("speech")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRecognize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerRecognize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 #include "OvASR/OvASRBuilder.h"
 #include "OvASR/SherpaOnnxASR.h"
+#include "OvASR/WorkerError.h"
 #include "Support/Exception.h"
 
 #include "ModelFixture.h"
@@ -110,4 +111,15 @@ TEST(OvASRBuilder, AMissingModelFileIsNamed) {
     EXPECT_THAT([] { runTask(OvASRBuilder::createAsr("en")); },
                 testing::ThrowsMessage<Exception>(testing::AllOf(HasSubstr("Model file not found"),
                                                                  HasSubstr(test::kTokensName))));
+}
+
+TEST(OvASRBuilder, CreatesTheVoiceActivityDetectorFromTheInstalledAsset) {
+    const auto vad = runTask(OvASRBuilder::createVoiceActivity());
+    EXPECT_FALSE(runTask(vad->detectSpeech({std::vector<float>(16000, 0.0f), 16000})));
+    runTask(vad->dispose());
+
+    QTemporaryDir withoutAssets;
+    const ScopedEnv assets("ORVALO_ASSETS_DIR", withoutAssets.path());
+    EXPECT_THAT([] { runTask(OvASRBuilder::createVoiceActivity()); },
+                testing::ThrowsMessage<Exception>(HasSubstr("Cannot read the voice activity model")));
 }

@@ -107,11 +107,41 @@ TEST(SherpaOnnxASR, LogsOnlyRecognitionsSlowerThanTwoSeconds) {
     }
 }
 
+// Our declarations of the library's structs are matched by layout only; the
+// configuration the library prints back shows every field where we put it.
+TEST(SherpaOnnxASR, TheLibraryReadsEveryFieldWhereWePutIt) {
+    const OvSherpaOnnxASRConfig config = test::modelConfig("pl");
+    SherpaOnnxASR engine;
+    testing::internal::CaptureStderr();
+    runTask(engine.initialize(config));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> expected = {
+        "OfflineRecognizerConfig(feat_config=FeatureExtractorConfig(sampling_rate=16000, feature_dim=80,",
+        "transducer=OfflineTransducerModelConfig(encoder_filename=\"\", decoder_filename=\"\", joiner_filename=\"\")",
+        "paraformer=OfflineParaformerModelConfig(model=\"\")",
+        "whisper=OfflineWhisperModelConfig(encoder=\"" + config.encoder + "\", decoder=\"" + config.decoder +
+            "\", language=\"pl\", task=\"transcribe\", tail_paddings=500, enable_token_timestamps=False, "
+            "enable_segment_timestamps=False",
+        "canary=OfflineCanaryModelConfig(encoder=\"\", decoder=\"\", src_lang=\"\", tgt_lang=\"\", use_pnc=False)",
+        "cohere_transcribe=OfflineCohereTranscribeModelConfig(encoder=\"\", decoder=\"\", language=\"\", use_punct=False, "
+        "use_itn=False)",
+        "telespeech_ctc=\"\", tokens=\"" + config.tokens +
+            "\", num_threads=1, debug=True, provider=\"cpu\", model_type=\"whisper\",",
+        "lm_config=OfflineLMConfig(model=\"\", scale=1,",
+        "ctc_fst_decoder_config=OfflineCtcFstDecoderConfig(graph=\"\",",
+        "decoding_method=\"greedy_search\", max_active_paths=4, hotwords_file=\"\", hotwords_score=1.5, "
+        "blank_penalty=0, rule_fsts=\"\", rule_fars=\"\", hr=HomophoneReplacerConfig(lexicon=\"\", rule_fsts=\"\"))",
+    };
+    for (const std::string& field : expected)
+        EXPECT_THAT(printed, HasSubstr(field));
+    runTask(engine.dispose());
+}
+
 TEST(SherpaOnnxVersion, RefusesAnyOtherLibraryVersion) {
-    EXPECT_EQ(SherpaOnnxVersion::loaded(), "1.13.4");
-    EXPECT_NO_THROW(SherpaOnnxVersion::require("1.13.4"));
-    for (const std::string found : {"1.13.3", "1.13.40", "1.12.4", ""}) {
+    EXPECT_EQ(SherpaOnnxVersion::loaded(), "1.13.8");
+    EXPECT_NO_THROW(SherpaOnnxVersion::require("1.13.8"));
+    for (const std::string found : {"1.13.4", "1.13.80", "2.0.3", ""}) {
         EXPECT_THAT([&] { SherpaOnnxVersion::require(found); },
-                    testing::ThrowsMessage<Exception>(HasSubstr("version " + found + " found, but 1.13.4 is required")));
+                    testing::ThrowsMessage<Exception>(HasSubstr("version " + found + " found, but 1.13.8 is required")));
     }
 }

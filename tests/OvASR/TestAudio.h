@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace orvalo::test {
@@ -22,6 +23,24 @@ inline std::vector<float> vowel(double pitchHz, double formant1Hz, double forman
         }
         samples[i] = static_cast<float>(0.2 * value);
     }
+    return samples;
+}
+
+/// White noise whose RMS level is `dbfs` (full scale 1.0), seeded for repeatability.
+inline std::vector<float> whiteNoise(double dbfs, double seconds) {
+    std::mt19937 generator(17);
+    std::normal_distribution<float> noise(0.0f, static_cast<float>(std::pow(10.0, dbfs / 20.0)));
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 16000.0));
+    for (float& sample : samples)
+        sample = noise(generator);
+    return samples;
+}
+
+/// Mains hum: a sine of `frequencyHz` with peak `amplitude`.
+inline std::vector<float> hum(double frequencyHz, double amplitude, double seconds) {
+    std::vector<float> samples(static_cast<std::size_t>(seconds * 16000.0));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequencyHz * i / 16000.0));
     return samples;
 }
 

@@ -26,6 +26,9 @@ TEST(WorkerProtocol, RequestsArriveAsCopiesOfWhatWasSent) {
         {1, {IsolateCommand::recognize, input}},
         {7, {IsolateCommand::tts, std::string("Dzień dobry")}},
         {(std::int64_t(1) << 40), {IsolateCommand::dispose, std::monostate{}}},
+        {8, {IsolateCommand::initializeVoiceActivity, std::string("/m/silero_vad.onnx")}},
+        {9, {IsolateCommand::detectSpeech, input}},
+        {10, {IsolateCommand::resetVoiceActivity, std::monostate{}}},
     };
     for (const auto& request : requests) {
         const WorkerRequest copy = roundTrip(request);
@@ -50,10 +53,12 @@ TEST(WorkerProtocol, ResponsesCarryEachKindOfResult) {
     const auto failure = std::get<WorkerError>(roundTrip(WorkerResponse{6, WorkerError("Exception: no model")}).result);
     EXPECT_EQ(failure.toString(), "Exception: no model");
     EXPECT_EQ(failure.stack(), "");
+    for (const bool speech : {true, false})
+        EXPECT_EQ(std::get<VoiceActivity>(roundTrip(WorkerResponse{7, VoiceActivity{speech}}).result).speech, speech);
 
     const auto handshake = std::get<WorkerHandshake>(
-        WorkerProtocol::decodeResponse(WorkerProtocol::encode(ResponseChannelMessage(WorkerHandshake{"1.13.4", ""}))));
-    EXPECT_EQ(handshake.sherpaOnnxVersion, "1.13.4");
+        WorkerProtocol::decodeResponse(WorkerProtocol::encode(ResponseChannelMessage(WorkerHandshake{"1.13.8", ""}))));
+    EXPECT_EQ(handshake.sherpaOnnxVersion, "1.13.8");
     EXPECT_EQ(handshake.error, "");
     EXPECT_TRUE(std::holds_alternative<WorkerShutdown>(
         WorkerProtocol::decodeCommand(WorkerProtocol::encode(CommandChannelMessage(WorkerShutdown{})))));

@@ -51,6 +51,7 @@ WorkerResult WorkerCommandLoop::_carryOut(CommandMessage message) {
         return WorkerResult(std::monostate{});
     }
     case IsolateCommand::dispose:
+        _vad.reset();
         if (_recognizer)
             _recognizer->dispose();
         return WorkerResult(std::monostate{});
@@ -70,8 +71,32 @@ WorkerResult WorkerCommandLoop::_carryOut(CommandMessage message) {
             throw Exception("tts needs a text");
         return WorkerResult(_recognizer->tts(*text));
     }
+    case IsolateCommand::initializeVoiceActivity:
+    case IsolateCommand::detectSpeech:
+    case IsolateCommand::resetVoiceActivity:
+        return _carryOutVoiceActivity(std::move(message));
     }
     throw Exception("Unknown command");
+}
+
+WorkerResult WorkerCommandLoop::_carryOutVoiceActivity(CommandMessage message) {
+    if (message.command == IsolateCommand::initializeVoiceActivity) {
+        auto* modelPath = std::get_if<std::string>(&message.argument);
+        if (!modelPath)
+            throw Exception("initializeVoiceActivity needs the model path");
+        _vad.emplace(*modelPath);
+        return WorkerResult(std::monostate{});
+    }
+    if (!_vad)
+        throw Exception("The voice activity detector is not initialized");
+    if (message.command == IsolateCommand::resetVoiceActivity) {
+        _vad->reset();
+        return WorkerResult(std::monostate{});
+    }
+    auto* input = std::get_if<OvRecognizeInput>(&message.argument);
+    if (!input)
+        throw Exception("detectSpeech needs audio samples");
+    return WorkerResult(VoiceActivity{_vad->acceptWaveform(input->samples)});
 }
 
 int WorkerCommandLoop::run() {
