@@ -77,7 +77,21 @@ QCoro::Task<> MouthAndEars::initialize() {
     co_await _initTTS();
     co_await _initRecorder();
     _asr = co_await _services.createAsr(_learningLang);
+    co_await _initSpeechGate();
     _setState(MouthAndEarsState::Stopped);
+}
+
+QCoro::Task<> MouthAndEars::_initSpeechGate() {
+    listenOnlyWhileISpeak = prefs->getString(kListenOnlyWhileISpeakKey) != "false";
+    std::shared_ptr<OvVoiceActivityInterface> detector;
+    try {
+        auto creating = _services.createVoiceActivity();
+        detector = co_await creating;
+    } catch (const std::exception& failure) {
+        log("Voice activity detection is not available, recognising without it: " + describeFailure(failure));
+    }
+    _speechGate = std::make_shared<SpeechGate>(std::move(detector));
+    _speechGate->setEnabled(listenOnlyWhileISpeak);
 }
 
 QCoro::Task<> MouthAndEars::_initTTS() {
@@ -201,6 +215,18 @@ QCoro::Task<> MouthAndEars::setTtsSpeed(double rate) {
     }
 }
 
+QCoro::Task<> MouthAndEars::setListenOnlyWhileISpeak(bool on) {
+    listenOnlyWhileISpeak = on;
+    if (_speechGate)
+        _speechGate->setEnabled(on);
+    try {
+        prefs->setString(kListenOnlyWhileISpeakKey, on ? "true" : "false");
+    } catch (const std::exception& failure) {
+        log("Failed to store " + std::string(kListenOnlyWhileISpeakKey) + ": " + describeFailure(failure));
+    }
+    co_return;
+}
+
 QCoro::Task<> MouthAndEars::_initRecorder() {
     if (!co_await _audioRecorder->hasPermission())
         throw Exception("No permissions for recording. Please add recording permissions and retry.");
@@ -283,6 +309,7 @@ QCoro::Task<> MouthAndEars::startListening(std::function<void(const std::string&
     _onTextRecognized = std::move(onTextRecognized);
     _lastRecognizedText.clear();
     _audioWindow.clear();
+    _speechGate->startStream();
     std::exception_ptr failure;
     try {
         log("startListening(): starting");
@@ -319,8 +346,11 @@ QCoro::Task<> MouthAndEars::_startRecording() {
 
 void MouthAndEars::_sendDataToAsr(const QByteArray& chunk) {
     _audioWindow.append(chunk);
-    if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr || _asr == _lostAsr)
+    _speechGate->hear(chunk);
+    if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr || _asr == _lostAsr ||
+        !_speechGate->mayRecognize())
         return;
+    _speechGate->recognitionStarted();
     _setAsrInProgress(true);
     startDetached(_recognize(_preprocessAudio(_audioWindow.bytes())), "Recognition", shared_from_this());
 }
@@ -428,6 +458,8 @@ void MouthAndEars::dispose() {
     log("MouthAndEarsWhisper.dispose()");
     if (_asr)
         startDetached(_asr->dispose(), "Releasing the recogniser", _asr);
+    if (_speechGate)
+        _speechGate->dispose();
     _audioRecorder.reset();
     _stateCallback = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "AudioWindow.h"
 #include "MouthAndEarsState.h"
 #include "OvASR/OvASRInterface.h"
+#include "SpeechGate.h"
 #include "TtsVoice.h"
 #include "platform/AppFolders.h"
 #include "platform/AudioRecorder.h"
@@ -27,6 +28,9 @@ struct MouthAndEarsServices {
     std::shared_ptr<const AppFolders> folders;
     std::function<QCoro::Task<std::shared_ptr<OvASRInterface>>(std::string language)> createAsr;
     std::shared_ptr<const Clock> clock;
+    /// The voice-activity detector for the speech gate; when it fails, the
+    /// controller recognises without the gate.
+    std::function<QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>>()> createVoiceActivity;
 };
 
 struct TtsAndAsrResult {
@@ -47,6 +51,7 @@ class MouthAndEars : public std::enable_shared_from_this<MouthAndEars> {
 public:
     static constexpr qint64 _minAsrIntervalMs = 500;
     static constexpr double kDefaultTtsSpeed = 0.4;
+    static constexpr const char* kListenOnlyWhileISpeakKey = "listenOnlyWhileISpeak";
 
     MouthAndEars(std::function<void(bool)> inProgressCallback, std::string learningLang,
                  std::function<void(double)> amplitudeCallback,
@@ -58,6 +63,8 @@ public:
     std::vector<TtsVoicePtr> ttsVoices;
     double ttsSpeed = kDefaultTtsSpeed;
     TtsVoicePtr ttsVoice;
+    /// Recognise only when speech was heard since the last recognition started.
+    bool listenOnlyWhileISpeak = true;
 
     /// Throws orvalo::Exception when synthesis, recording or recognition cannot be set up.
     /// A stored voice or speed that cannot be read is replaced by the default.
@@ -78,6 +85,7 @@ public:
     /// Never fail: a failure is logged.
     QCoro::Task<> setTtsVoice(TtsVoicePtr voice);
     QCoro::Task<> setTtsSpeed(double rate);
+    QCoro::Task<> setListenOnlyWhileISpeak(bool on);
     void dispose();
     /// Told once, with the reason, when the recogniser can answer nothing more
     /// (its worker ended); listening goes on without recognition meanwhile.
@@ -102,6 +110,7 @@ private:
     void _replaceUnreadablePreference(const std::string& key, const std::exception& unreadable,
                                       const std::function<void()>& rewrite);
     QCoro::Task<> _initRecorder();
+    QCoro::Task<> _initSpeechGate();
     QCoro::Task<> _startRecording();
     QCoro::Task<> _recognize(std::vector<float> samples);
     QCoro::Task<> _waitToBecomeStopped();
@@ -131,6 +140,7 @@ private:
     AudioWindow _audioWindow;
     /// Told of every change of state, _isListening and _asrInProgress.
     ChangeNotifier _changes;
+    std::shared_ptr<SpeechGate> _speechGate = std::make_shared<SpeechGate>(nullptr);
 };
 
 } // namespace orvalo

@@ -12,10 +12,13 @@ namespace orvalo {
 QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::vector<TtsVoicePtr> voices,
                                            MouthAndEarsConfigWidgetController::SpeedChangeAction speedChangeAction,
                                            MouthAndEarsConfigWidgetController::VoiceChangeAction voiceChangeAction,
-                                           TtsVoicePtr currentVoice, double currentSpeed) {
+                                           TtsVoicePtr currentVoice, double currentSpeed,
+                                           MouthAndEarsConfigWidgetController::ListeningChangeAction listeningChangeAction,
+                                           bool listenOnlyWhileISpeak) {
     MouthAndEarsConfigWidgetController controller(std::move(voices), std::move(speedChangeAction),
                                                   std::move(voiceChangeAction), std::move(currentVoice),
-                                                  currentSpeed);
+                                                  currentSpeed, std::move(listeningChangeAction),
+                                                  listenOnlyWhileISpeak);
     const std::unique_ptr<QObject> dialog =
         openDialogView(place, QStringLiteral("MouthAndEarsConfigWidget"), &controller, "The voice and speed dialog");
     // A screen that closes under the dialog ends it too.

@@ -9,16 +9,19 @@ class QQuickItem;
 
 namespace orvalo {
 
-/// Opens the voice and speed dialog (MouthAndEarsConfigWidget.qml) modally over
+/// Opens the speech settings dialog (MouthAndEarsConfigWidget.qml) modally over
 /// the window of `place` and completes when it is closed, or when `place` goes
 /// away. Screens pass their controller's ttsVoices, setTtsSpeed, setTtsVoice,
-/// ttsVoice (may be null) and ttsSpeed. `place` must come from a QML engine that
+/// ttsVoice (may be null), ttsSpeed, setListenOnlyWhileISpeak and
+/// listenOnlyWhileISpeak. `place` must come from a QML engine that
 /// knows the Orvalo module (import path "qrc:/qt/qml"). Throws orvalo::Exception
 /// when the dialog cannot be made.
 QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::vector<TtsVoicePtr> voices,
                                            MouthAndEarsConfigWidgetController::SpeedChangeAction speedChangeAction,
                                            MouthAndEarsConfigWidgetController::VoiceChangeAction voiceChangeAction,
-                                           TtsVoicePtr currentVoice, double currentSpeed);
+                                           TtsVoicePtr currentVoice, double currentSpeed,
+                                           MouthAndEarsConfigWidgetController::ListeningChangeAction listeningChangeAction,
+                                           bool listenOnlyWhileISpeak);
 
 /// The same dialog over `speech`'s voices and speed, changing them as the user chooses.
 QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::shared_ptr<MouthAndEars> speech);

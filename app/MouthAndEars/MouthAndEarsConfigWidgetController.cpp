@@ -18,9 +18,11 @@ static_assert(kStepPermille * MouthAndEarsConfigWidgetController::kSpeedSteps ==
 
 MouthAndEarsConfigWidgetController::MouthAndEarsConfigWidgetController(
     std::vector<TtsVoicePtr> voices, SpeedChangeAction speedChangeAction, VoiceChangeAction voiceChangeAction,
-    TtsVoicePtr currentVoice, double currentSpeed, QObject* parent)
+    TtsVoicePtr currentVoice, double currentSpeed, ListeningChangeAction listeningChangeAction,
+    bool listenOnlyWhileISpeak, QObject* parent)
     : QObject(parent), _voices(std::move(voices)), _speedChangeAction(std::move(speedChangeAction)),
-      _voiceChangeAction(std::move(voiceChangeAction)), _speed(currentSpeed) {
+      _voiceChangeAction(std::move(voiceChangeAction)), _listeningChangeAction(std::move(listeningChangeAction)),
+      _speed(currentSpeed), _listenOnlyWhileISpeak(listenOnlyWhileISpeak) {
     const auto found = std::find(_voices.begin(), _voices.end(), currentVoice);
     if (currentVoice && found != _voices.end())
         _voiceIndex = static_cast<int>(found - _voices.begin());
@@ -73,6 +75,14 @@ void MouthAndEarsConfigWidgetController::chooseVoice(int index) {
         _voiceIndex = index;
         emit voiceIndexChanged();
     }
+}
+
+void MouthAndEarsConfigWidgetController::chooseListenOnlyWhileISpeak(bool on) {
+    if (on == _listenOnlyWhileISpeak)
+        return;
+    _listenOnlyWhileISpeak = on;
+    emit listenOnlyWhileISpeakChanged();
+    startDetached(_listeningChangeAction(on), "Changing when to listen");
 }
 
 void MouthAndEarsConfigWidgetController::finish() { emit finished(); }

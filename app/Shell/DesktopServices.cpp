@@ -25,7 +25,7 @@ const SystemClock kSystemClock;
 MouthAndEarsServices desktopSpeech(std::shared_ptr<const Clock> clock) {
     return {std::make_shared<QtSpeechSynthesizer>(), std::make_shared<QtAudioRecorder>(),
             [] { return std::make_shared<QSettingsPreferences>(); }, std::make_shared<StandardAppFolders>(),
-            &OvASRBuilder::createAsr, std::move(clock)};
+            &OvASRBuilder::createAsr, std::move(clock), &OvASRBuilder::createVoiceActivity};
 }
 
 // What every configuration shares.

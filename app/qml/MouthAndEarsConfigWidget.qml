@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvalo
 
-// The voice and speed dialog; every change goes straight to the controller.
+// The speech settings dialog; every change goes straight to the controller.
 Dialog {
     id: dialog
 
@@ -49,6 +49,14 @@ Dialog {
             model: dialog.controller.voiceNames
             currentIndex: dialog.controller.voiceIndex
             onActivated: index => dialog.controller.chooseVoice(index)
+        }
+        Switch {
+            objectName: "listenOnlyWhileISpeakSwitch"
+            Layout.fillWidth: true
+            text: "Listen only while I speak"
+            Accessible.name: text
+            checked: dialog.controller.listenOnlyWhileISpeak
+            onToggled: dialog.controller.chooseListenOnlyWhileISpeak(checked)
         }
         Button {
             objectName: "closeButton"

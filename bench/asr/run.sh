@@ -2,7 +2,9 @@
 # Recognition costs with base-sized models of random weights (made here, never
 # committed): one that decodes to the library's length cap (36 tokens for 6 s)
 # and one whose decoder ends at once, to split the encoder's cost from the cost
-# per token; then the UI-thread stalls while the speech controller listens.
+# per token; then the UI-thread stalls while the speech controller listens,
+# the voice-activity detector's cost per chunk, and the CPU time of a minute of
+# quiet listening with the speech gate on and off (about three minutes).
 # Prints medians and the ratios the targets are about.
 #   bench/asr/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -20,15 +22,17 @@ run() {  # run MODEL_KIND FILTER OUTPUT
 }
 out="$build/bench-asr"
 mkdir -p "$out"
-run base 'BM_EngineRecognize|BM_WorkerRecognize|BM_EngineLoad|BM_CreateAsr|BM_EventLoopStall' "$out/base.json"
+run base 'BM_EngineRecognize|BM_WorkerRecognize|BM_EngineLoad|BM_CreateAsr|BM_EventLoopStall|BM_VadChunk' "$out/base.json"
 run base-eot 'BM_EngineRecognize' "$out/eot.json"
-ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/listening_bench" --benchmark_repetitions=3 \
-    --benchmark_out="$out/listening.json" --benchmark_out_format=json >/dev/null 2>&1
-/usr/bin/python3 - "$out/base.json" "$out/eot.json" "$out/listening.json" <<'PY'
+ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/listening_bench" --benchmark_filter='Stall' \
+    --benchmark_repetitions=3 --benchmark_out="$out/listening.json" --benchmark_out_format=json >/dev/null 2>&1
+ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/listening_bench" --benchmark_filter='BM_SilentListeningCpu' \
+    --benchmark_out="$out/silent.json" --benchmark_out_format=json >/dev/null 2>&1
+/usr/bin/python3 - "$out/base.json" "$out/eot.json" "$out/listening.json" "$out/silent.json" <<'PY'
 import json, statistics, sys
 def medians(path):
     runs = json.load(open(path))["benchmarks"]
-    return {r["run_name"].split("/")[0]: r for r in runs if r.get("aggregate_name") == "median"}
+    return {r["run_name"].replace("/real_time", ""): r for r in runs if r.get("aggregate_name") == "median"}
 base, eot = medians(sys.argv[1]), medians(sys.argv[2])
 runs = [r for r in json.load(open(sys.argv[3]))["benchmarks"] if r.get("run_type") == "iteration"]
 listening = [r for r in runs if r["run_name"].startswith("BM_ListeningStall")]
@@ -48,4 +52,13 @@ print(f"UI-thread stall while listening ({len(listening)} runs of 8 s): "
       f"longest chunk handled by the controller {max(r['max_chunk_ms'] for r in listening):.2f} ms; "
       f"idle event loop on this machine: max {max(r['max_stall_ms'] for r in idle):.2f} ms")
 print(f"createAsr (model folder, warm) / engine load: {ms(base['BM_CreateAsr']) / ms(base['BM_EngineLoad']):.3f} (target <= 1.1)")
+print(f"voice activity per 100 ms chunk: speech {ms(base['BM_VadChunk/speech:1']):.3f} ms, "
+      f"silence {ms(base['BM_VadChunk/speech:0']):.3f} ms (target <= 1)")
+silent = {r["run_name"]: r for r in json.load(open(sys.argv[4]))["benchmarks"]}
+cpu = lambda r: r["cpu_app_s"] + r["cpu_workers_s"]
+on, off = silent["BM_SilentListeningCpu/gate:1/iterations:1/real_time"], silent["BM_SilentListeningCpu/gate:0/iterations:1/real_time"]
+for name, r in (("on", on), ("off", off)):
+    print(f"60 s of quiet listening, gate {name}: app {r['cpu_app_s']:.2f} s + workers {r['cpu_workers_s']:.2f} s CPU, "
+          f"{r['recognitions']:.0f} recognitions")
+print(f"CPU saved by the speech gate: {100 * (1 - cpu(on) / cpu(off)):.1f} % (target >= 90 %)")
 PY

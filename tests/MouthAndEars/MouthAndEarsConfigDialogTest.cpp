@@ -18,6 +18,7 @@ struct Shown {
     bool done = false;
     std::vector<double> speeds;
     std::vector<TtsVoicePtr> voices;
+    std::vector<bool> listening;
 };
 
 QCoro::Task<> showAndRecord(Shown* shown, QQuickItem* place, std::vector<TtsVoicePtr> voices,
@@ -32,7 +33,12 @@ QCoro::Task<> showAndRecord(Shown* shown, QQuickItem* place, std::vector<TtsVoic
             shown->voices.push_back(voice);
             co_return;
         },
-        std::move(current), 0.4);
+        std::move(current), 0.4,
+        [shown](bool listenOnlyWhileISpeak) -> QCoro::Task<> {
+            shown->listening.push_back(listenOnlyWhileISpeak);
+            co_return;
+        },
+        true);
     co_await showing;
     shown->done = true;
 }
@@ -93,6 +99,6 @@ TEST(MouthAndEarsConfigDialog, NeedsAPlaceMadeByAQmlEngine) {
     QQuickItem bare;
     auto showing = showMouthAndEarsConfigDialog(
         &bare, {}, [](double) -> QCoro::Task<> { co_return; }, [](TtsVoicePtr) -> QCoro::Task<> { co_return; },
-        nullptr, 0.4);
+        nullptr, 0.4, [](bool) -> QCoro::Task<> { co_return; }, true);
     EXPECT_THROW(runTask(std::move(showing)), Exception);
 }

@@ -20,6 +20,7 @@ namespace {
 struct Actions {
     std::vector<double> speeds;
     std::vector<TtsVoicePtr> voices;
+    std::vector<bool> listening;
 
     static QCoro::Task<> hang() { co_await QCoro::sleepFor(24h); }
 
@@ -35,6 +36,12 @@ struct Actions {
             return hang();
         };
     }
+    MouthAndEarsConfigWidgetController::ListeningChangeAction listen() {
+        return [this](bool value) {
+            listening.push_back(value);
+            return hang();
+        };
+    }
 };
 
 struct Dialog {
@@ -44,7 +51,8 @@ struct Dialog {
 
     Dialog(TtsVoicePtr current, double speed)
         : controller(std::make_unique<MouthAndEarsConfigWidgetController>(voices, actions.speed(), actions.voice(),
-                                                                           std::move(current), speed)) {}
+                                                                           std::move(current), speed,
+                                                                           actions.listen(), true)) {}
 };
 
 } // namespace
@@ -61,21 +69,24 @@ TEST(MouthAndEarsConfigWidgetController, CopiesTheCurrentSpeedAndVoice) {
         std::vector<TtsVoicePtr> voices{voiceNamed("Amy"), voiceNamed("Joe"), voiceNamed("Kim")};
         Actions actions;
         const TtsVoicePtr current = c.currentVoice < 0 ? nullptr : voices[std::size_t(c.currentVoice)];
-        MouthAndEarsConfigWidgetController controller(voices, actions.speed(), actions.voice(), current, c.speed);
+        MouthAndEarsConfigWidgetController controller(voices, actions.speed(), actions.voice(), current, c.speed,
+                                                      actions.listen(), c.currentVoice < 0);
         EXPECT_EQ(controller.voiceNames(), (QStringList{"Amy", "Joe", "Kim"}));
         EXPECT_EQ(controller.voiceIndex(), c.shownVoice) << c.currentVoice;
         EXPECT_EQ(controller.voice(), current);
         EXPECT_DOUBLE_EQ(controller.speed(), c.speed);
         EXPECT_EQ(controller.speedText(), c.speedText) << c.speed;
+        EXPECT_EQ(controller.listenOnlyWhileISpeak(), c.currentVoice < 0);
         EXPECT_TRUE(actions.speeds.empty());
         EXPECT_TRUE(actions.voices.empty());
+        EXPECT_TRUE(actions.listening.empty());
     }
 }
 
 TEST(MouthAndEarsConfigWidgetController, AVoiceNotInTheListShowsNothing) {
     Actions actions;
     MouthAndEarsConfigWidgetController controller({voiceNamed("Amy")}, actions.speed(), actions.voice(),
-                                                  voiceNamed("Amy"), 0.4);
+                                                  voiceNamed("Amy"), 0.4, actions.listen(), true);
     EXPECT_EQ(controller.voiceIndex(), -1); // same name, another voice: voices compare by identity
     EXPECT_EQ(controller.voice(), nullptr);
 }
@@ -145,7 +156,8 @@ TEST(MouthAndEarsConfigWidgetController, AFailingSpeedActionLeavesTheDialogUsabl
             throw Exception("engine gone");
             co_return;
         },
-        [](TtsVoicePtr) -> QCoro::Task<> { co_return; }, nullptr, 0.4);
+        [](TtsVoicePtr) -> QCoro::Task<> { co_return; }, nullptr, 0.4,
+        [](bool) -> QCoro::Task<> { co_return; }, true);
     controller.moveSlider(0.2);
     controller.moveSlider(0.3);
     EXPECT_EQ(calls, 2);
@@ -172,4 +184,15 @@ TEST(MouthAndEarsConfigWidgetController, ChoosingAVoiceStartsTheVoiceActionAndSh
     }
     EXPECT_EQ(dialog.controller->voice(), dialog.voices[0]);
     EXPECT_TRUE(dialog.actions.speeds.empty());
+}
+
+TEST(MouthAndEarsConfigWidgetController, SwitchingTheListeningChoiceStartsItsActionOnlyOnAChange) {
+    Dialog dialog(nullptr, 0.4);
+    QSignalSpy changes(dialog.controller.get(), &MouthAndEarsConfigWidgetController::listenOnlyWhileISpeakChanged);
+    for (const bool on : {false, false, true}) {
+        dialog.controller->chooseListenOnlyWhileISpeak(on);
+        EXPECT_EQ(dialog.controller->listenOnlyWhileISpeak(), on);
+    }
+    EXPECT_EQ(dialog.actions.listening, (std::vector<bool>{false, true}));
+    EXPECT_EQ(changes.count(), 2);
 }

@@ -1,4 +1,6 @@
+#include "LessonValidator/EspeakSynthesizer.h"
 #include "MouthAndEars/MouthAndEars.h"
+#include "OvASR/OvASRBuilder.h"
 #include "Support/Exception.h"
 #include "support/RunTask.h"
 #include "support/SpeechFakes.h"
@@ -19,7 +21,13 @@ struct Controller : FakeSpeechServices {
     std::vector<std::string> texts;
     std::shared_ptr<MouthAndEars> mouth;
 
-    explicit Controller(std::string language = "en") {
+    using VoiceActivityFactory = decltype(MouthAndEarsServices::createVoiceActivity);
+
+    /// Without a voice-activity detector unless one is given: the controller then
+    /// recognises as it did before the speech gate.
+    explicit Controller(std::string language = "en", VoiceActivityFactory detector = {}) {
+        if (detector)
+            createVoiceActivity = std::move(detector);
         mouth = std::make_shared<MouthAndEars>([this](bool inProgress) { busy.push_back(inProgress); }, language,
                                                [](double) {}, [this](MouthAndEarsState state) { states.push_back(state); },
                                                services());
@@ -354,4 +362,57 @@ TEST(MouthAndEars, DroppedWhileStoppingTheStopStillEnds) {
     runTask(std::move(stopping));
     EXPECT_EQ(controller.states.back(), MouthAndEarsState::Stopped);
     EXPECT_TRUE(weak.expired());
+
+TEST(MouthAndEars, WithTheSpeechGateSilenceIsNeverRecognisedButSpeechIs) {
+    Controller controller("en", &OvASRBuilder::createVoiceActivity);
+    runTask(controller.mouth->initialize());
+    EXPECT_TRUE(controller.mouth->listenOnlyWhileISpeak) << "on by default";
+    controller.listen();
+    for (int i = 0; i < 600; ++i) { // a minute of 100 ms chunks
+        controller.chunk(1600, 0);
+        controller.clock->ms += 100;
+    }
+    EXPECT_TRUE(controller.asr->sampleCounts.empty());
+    EXPECT_TRUE(controller.busy.empty());
+
+    std::vector<float> speech;
+    {
+        EspeakSynthesizer espeak("en");
+        speech = espeak.synthesize("Thank you, I'm good. How are you?").samples;
+    }
+    for (std::size_t start = 0; start + 1600 <= speech.size(); start += 1600) {
+        QByteArray chunk(3200, '\0');
+        for (std::size_t i = 0; i < 1600; ++i) {
+            const auto sample = static_cast<std::int16_t>(speech[start + i] * 32000);
+            std::memcpy(chunk.data() + 2 * i, &sample, 2);
+        }
+        controller.recorder->listener.onChunk(chunk);
+        runTask(QCoro::sleepFor(5ms)); // time for the detector's answer
+        controller.clock->ms += 100;
+    }
+    EXPECT_FALSE(controller.asr->sampleCounts.empty());
+    runTask(controller.mouth->stopListening());
+    controller.mouth->dispose();
+}
+
+TEST(MouthAndEars, WithTheSpeechGateSwitchedOffListensAsBefore) {
+    Controller controller("en", &OvASRBuilder::createVoiceActivity);
+    controller.preferences->strings[MouthAndEars::kListenOnlyWhileISpeakKey] = "false";
+    runTask(controller.mouth->initialize());
+    EXPECT_FALSE(controller.mouth->listenOnlyWhileISpeak);
+    controller.listen();
+    for (int i = 0; i < 3; ++i) {
+        controller.chunk(1600, 0);
+        controller.chunk(1600, 0);
+        controller.clock->ms += 500;
+    }
+    EXPECT_EQ(controller.asr->sampleCounts, (std::vector<std::size_t>{1600, 4800, 8000}));
+
+    runTask(controller.mouth->setListenOnlyWhileISpeak(true));
+    EXPECT_EQ(controller.preferences->strings[MouthAndEars::kListenOnlyWhileISpeakKey], "true");
+    controller.preferences->failWrites = true;
+    runTask(controller.mouth->setListenOnlyWhileISpeak(false)); // logged, not thrown
+    EXPECT_FALSE(controller.mouth->listenOnlyWhileISpeak);
+    runTask(controller.mouth->stopListening());
+    controller.mouth->dispose();
 }

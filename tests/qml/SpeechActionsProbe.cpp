@@ -16,6 +16,7 @@ MouthAndEarsConfigWidgetController* SpeechActionsProbe::makeController(const QSt
                                                                        int currentVoice, double speed) {
     _speeds.clear();
     _voices.clear();
+    _listeningChoices.clear();
     std::vector<TtsVoicePtr> voices;
     for (const QString& name : voiceNames)
         voices.push_back(test::voiceNamed(name.toStdString(), "fr-FR"));
@@ -32,7 +33,13 @@ MouthAndEarsConfigWidgetController* SpeechActionsProbe::makeController(const QSt
             emit voicesChanged();
             return neverEnding();
         },
-        current, speed, this);
+        current, speed,
+        [this](bool listenOnlyWhileISpeak) {
+            _listeningChoices.append(listenOnlyWhileISpeak);
+            emit listeningChoicesChanged();
+            return neverEnding();
+        },
+        true, this);
     QJSEngine::setObjectOwnership(controller, QJSEngine::CppOwnership);
     return controller;
 }

@@ -76,6 +76,24 @@ Item {
             compare(box.displayText, data.shown);
             compare(box.width, dialog.availableWidth, "the voice list is as wide as the dialog");
             compare(findNamed(dialog.contentItem, "closeButton").text, "Close");
+            const listening = findNamed(dialog.contentItem, "listenOnlyWhileISpeakSwitch");
+            compare(listening.text, "Listen only while I speak");
+            verify(listening.checked, "on by default");
+        }
+
+        function test_theListeningSwitchAppliesEachChange() {
+            const dialog = openDialog(["Amélie"], 0, 0.4);
+            const listening = findNamed(dialog.contentItem, "listenOnlyWhileISpeakSwitch");
+            mouseClick(listening);
+            compare(probe.listeningChoices, [false]);
+            compare(dialog.controller.listenOnlyWhileISpeak, false);
+            compare(listening.checked, false);
+            listening.forceActiveFocus();
+            keyClick(Qt.Key_Space);
+            compare(probe.listeningChoices, [false, true]);
+            compare(listening.checked, true);
+            compare(probe.speeds, []);
+            compare(probe.voices, []);
         }
 
         function test_evenlySpacedAndNoTallerThanNeeded() {

@@ -145,8 +145,14 @@ struct FakeSpeechServices {
                                         ++asrCreations;
                                         co_return std::shared_ptr<OvASRInterface>(asr);
                                     },
-                                    clock};
+                                    clock, createVoiceActivity};
     }
+    /// No voice-activity detector unless a test gives one: the controller then
+    /// recognises without the speech gate.
+    std::function<QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>>()> createVoiceActivity =
+        []() -> QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> {
+        throw Exception("No voice-activity detector in this test");
+    };
     /// How many recognisers services() has given.
     int asrCreations = 0;
 };
