@@ -362,6 +362,7 @@ TEST(MouthAndEars, DroppedWhileStoppingTheStopStillEnds) {
     runTask(std::move(stopping));
     EXPECT_EQ(controller.states.back(), MouthAndEarsState::Stopped);
     EXPECT_TRUE(weak.expired());
+}
 
 TEST(MouthAndEars, WithTheSpeechGateSilenceIsNeverRecognisedButSpeechIs) {
     Controller controller("en", &OvASRBuilder::createVoiceActivity);
