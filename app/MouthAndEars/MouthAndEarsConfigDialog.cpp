@@ -31,7 +31,8 @@ QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::shared_ptr<Mo
     co_await showMouthAndEarsConfigDialog(
         place, speech->ttsVoices, [speech](double speed) { return speech->setTtsSpeed(speed); },
         [speech](TtsVoicePtr voice) { return speech->setTtsVoice(std::move(voice)); }, speech->ttsVoice,
-        speech->ttsSpeed);
+        speech->ttsSpeed, [speech](bool on) { return speech->setListenOnlyWhileISpeak(on); },
+        speech->listenOnlyWhileISpeak);
 }
 
 } // namespace orvalo

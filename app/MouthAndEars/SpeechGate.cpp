@@ -46,7 +46,9 @@ QCoro::Task<> SpeechGate::_detect(std::vector<float> samples, std::uint64_t chun
     bool speech = false;
     std::optional<std::string> failure;
     try {
-        speech = co_await detector->detectSpeech(OvRecognizeInput{std::move(samples), 16000});
+        // Named first: GCC 12 destroys a temporary inside a co_await expression twice.
+        auto detecting = detector->detectSpeech(OvRecognizeInput{std::move(samples), 16000});
+        speech = co_await detecting;
     } catch (const std::exception& error) {
         failure = describeFailure(error);
     }

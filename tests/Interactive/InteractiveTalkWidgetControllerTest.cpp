@@ -286,7 +286,7 @@ TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
                                 [this](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
                                     co_return std::shared_ptr<OvASRInterface>(asr);
                                 },
-                                clock};
+                                clock, &withoutVoiceActivity};
     screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl", InteractiveTalkServices{speech, lessons, progress, clock, dialogs, {}, QUrl(), keepAwake, {}, {}});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);

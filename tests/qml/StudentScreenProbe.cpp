@@ -26,7 +26,7 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
                                 [asr = _asr](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
                                     co_return std::shared_ptr<OvASRInterface>(asr);
                                 },
-                                _clock};
+                                _clock, &withoutVoiceActivity};
     _screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
         InteractiveTalkServices{speech, lessons, std::make_shared<FakeProgressRepo>(), _clock,

@@ -129,6 +129,12 @@ public:
     QString temporaryPath() const override { return dir.path(); }
 };
 
+/// A detector factory that always fails: the speech controller then listens without its gate.
+inline QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> withoutVoiceActivity() {
+    throw Exception("No voice-activity detector in this test");
+    co_return std::shared_ptr<OvVoiceActivityInterface>();
+}
+
 /// Speech services made of the fakes above; the recogniser is `asr`.
 struct FakeSpeechServices {
     std::shared_ptr<FakeSynthesizer> synthesizer = std::make_shared<FakeSynthesizer>();
@@ -149,10 +155,7 @@ struct FakeSpeechServices {
     }
     /// No voice-activity detector unless a test gives one: the controller then
     /// recognises without the speech gate.
-    std::function<QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>>()> createVoiceActivity =
-        []() -> QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> {
-        throw Exception("No voice-activity detector in this test");
-    };
+    decltype(MouthAndEarsServices::createVoiceActivity) createVoiceActivity = &withoutVoiceActivity;
     /// How many recognisers services() has given.
     int asrCreations = 0;
 };

@@ -3,6 +3,7 @@
 // fixture), and a damaged model ends the worker, not its owner.
 
 #include "OvASR/RecordedTexts.h"
+#include "OvASR/SherpaOnnxVersion.h"
 #include "OvASR/TestAudio.h"
 #include "support/TestPrograms.h"
 #include "support/WorkerProcess.h"
@@ -35,7 +36,7 @@ WorkerResult ask(WorkerProcess& worker, std::int64_t id, CommandMessage message)
 void expectReady(WorkerProcess& worker) {
     const auto hello = worker.receive();
     ASSERT_TRUE(hello && std::holds_alternative<WorkerHandshake>(*hello));
-    EXPECT_EQ(std::get<WorkerHandshake>(*hello).sherpaOnnxVersion, "1.13.4");
+    EXPECT_EQ(std::get<WorkerHandshake>(*hello).sherpaOnnxVersion, std::string(SherpaOnnxVersion::kRequired));
     EXPECT_EQ(std::get<WorkerHandshake>(*hello).error, "");
 }
 
