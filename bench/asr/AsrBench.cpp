@@ -47,6 +47,8 @@ void BM_WorkerRecognize(benchmark::State& state) {
         benchmark::DoNotOptimize(runTask(worker->recognize(window())));
 }
 
+// Compare these two by their first iteration in a fresh process (run.sh does):
+// later loads in one process reuse ONNX Runtime's process-wide set-up.
 void BM_EngineLoad(benchmark::State& state) {
     for (auto _ : state) {
         SherpaOnnxASR engine;
@@ -70,6 +72,8 @@ void BM_EventLoopStall(benchmark::State& state) {
     auto worker = runTask(SherpaOnnxASRIsolateWorker::spawn());
     runTask(worker->initialize(test::modelConfig("en", modelDir())));
     double longestStallMs = 0.0;
+    // Made before the clock starts: making it is the benchmark's work, not the app's.
+    const OvRecognizeInput input = window();
     for (auto _ : state) {
         QElapsedTimer clock;
         qint64 lastTickNs = 0;
@@ -82,7 +86,7 @@ void BM_EventLoopStall(benchmark::State& state) {
         });
         clock.start();
         ticker.start(1);
-        benchmark::DoNotOptimize(runTask(worker->recognize(window())));
+        benchmark::DoNotOptimize(runTask(worker->recognize(input)));
         ticker.stop();
     }
     state.counters["longest_stall_ms"] = longestStallMs;
