@@ -117,13 +117,13 @@ install_npm_libraries() {
 # npm pack without installing: the packages' own dependencies are not needed.
 # Prints the path of the checked tarball inside the folder $1.
 npm_pack_checked() {
-    local work="$1" spec="$2" integrity="$3"
-    (cd "$work" && npm pack --silent "$spec" >/dev/null)
+    local work="$1" package="$2" integrity="$3"
+    (cd "$work" && npm pack --silent "$package" >/dev/null)
     local tarball
     tarball="$(ls "$work"/*.tgz)"
     local actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
     if [[ "$actual" != "$integrity" ]]; then
-        echo "setup: $spec package integrity mismatch (got $actual)" >&2
+        echo "setup: $package package integrity mismatch (got $actual)" >&2
         exit 1
     fi
     echo "$tarball"
