@@ -391,6 +391,13 @@ TEST(MouthAndEars, WithTheSpeechGateSilenceIsNeverRecognisedButSpeechIs) {
         runTask(QCoro::sleepFor(5ms)); // time for the detector's answer
         controller.clock->ms += 100;
     }
+    // The detector answers in its own time (much later under sanitizers): the
+    // stream goes on, in silence, until the gate opens for the speech heard.
+    for (int wait = 0; wait < 500 && controller.asr->sampleCounts.empty(); ++wait) {
+        controller.chunk(1600, 0);
+        controller.clock->ms += 100;
+        runTask(QCoro::sleepFor(10ms));
+    }
     EXPECT_FALSE(controller.asr->sampleCounts.empty());
     runTask(controller.mouth->stopListening());
     controller.mouth->dispose();
