@@ -1,7 +1,6 @@
 #include "GeneratorPicture.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 
 namespace orvalo {
@@ -23,8 +22,6 @@ GeneratorPicture::GeneratorPicture(QString path) : _path(std::move(path)) {
     _bytes = file.size();
     _pngOrJpeg = startsPngOrJpeg(file.read(8));
 }
-
-QString GeneratorPicture::fileName() const { return QFileInfo(_path).fileName(); }
 
 QString GeneratorPicture::problems() const {
     if (!_readFailure.isEmpty())

@@ -18,8 +18,6 @@ public:
     explicit GeneratorPicture(QString path);
 
     const QString& path() const { return _path; }
-    /// The last path component, extension included.
-    QString fileName() const;
     /// The form's error lines for this picture, each ending with a line break; empty when it may be sent.
     QString problems() const;
 

@@ -6,6 +6,7 @@
 #include "Support/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cmath>
@@ -103,7 +104,7 @@ QCoro::Task<> LessonGeneratorWidgetController::_generate() {
     const std::optional<QString> picturePath = self->_picturePath;
     GenerateLessonPrepareRequest prepareRequest;
     if (picturePath)
-        prepareRequest.filesToUpload.push_back(GeneratorPicture(*picturePath).fileName().toStdString());
+        prepareRequest.filesToUpload.push_back(QFileInfo(*picturePath).fileName().toStdString());
     std::string failure;
     try {
         const auto prepared = co_await services.generator->prepare(prepareRequest);

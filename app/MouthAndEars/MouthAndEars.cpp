@@ -217,8 +217,7 @@ QCoro::Task<> MouthAndEars::setTtsSpeed(double rate) {
 
 QCoro::Task<> MouthAndEars::setListenOnlyWhileISpeak(bool on) {
     listenOnlyWhileISpeak = on;
-    if (_speechGate)
-        _speechGate->setEnabled(on);
+    _speechGate->setEnabled(on);
     try {
         prefs->setString(kListenOnlyWhileISpeakKey, on ? "true" : "false");
     } catch (const std::exception& failure) {
@@ -458,8 +457,7 @@ void MouthAndEars::dispose() {
     log("MouthAndEarsWhisper.dispose()");
     if (_asr)
         startDetached(_asr->dispose(), "Releasing the recogniser", _asr);
-    if (_speechGate)
-        _speechGate->dispose();
+    _speechGate->dispose();
     _audioRecorder.reset();
     _stateCallback = nullptr;
 }

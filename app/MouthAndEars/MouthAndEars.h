@@ -140,6 +140,7 @@ private:
     AudioWindow _audioWindow;
     /// Told of every change of state, _isListening and _asrInProgress.
     ChangeNotifier _changes;
+    /// Open (without a detector) until initialize() has made the real one.
     std::shared_ptr<SpeechGate> _speechGate = std::make_shared<SpeechGate>(nullptr);
 };
 
