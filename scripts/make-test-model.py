@@ -9,10 +9,19 @@ python3 (python3-torch, python3-onnx):
     /usr/bin/python3 scripts/make-test-model.py tiny OUTPUT_DIR
     /usr/bin/python3 scripts/make-test-model.py base OUTPUT_DIR        # benchmarks only
     /usr/bin/python3 scripts/make-test-model.py base-eot OUTPUT_DIR    # decoder ends at once
+    /usr/bin/python3 scripts/make-test-model.py tiny-scripted OUTPUT_DIR "good morning"
+    /usr/bin/python3 scripts/make-test-model.py base-scripted OUTPUT_DIR "thank you, the water is good"
 
 "tiny" is what tests/fixtures/tiny-whisper holds. "base" has Whisper base's sizes;
 "base-eot" is the same with a decoder that always answers end-of-text, so the
 encoder's cost can be told apart from the cost per decoded token.
+
+The "-scripted" kinds write one chosen sentence, but only for audio that sounds
+like a finished utterance: at least a tenth of a second of sound, followed by a
+tenth of a second of quiet before the audio ends. Anything else (silence, noise
+the level never rises above, or speech still going on) gives no text. So a test
+passes only when the sound really arrived, and a benchmark sees the sentence
+when a real model would have heard it whole.
 """
 
 import base64
@@ -31,6 +40,7 @@ SIZES = {
 N_MELS = 80
 N_TEXT_CTX = 448
 N_AUDIO_CTX_MAX = 1500  # 30 s of features after the stride-2 convolution
+PROMPT_TOKENS = 4  # start of transcript, language, task, no timestamps
 LANGUAGES = ["en", "es", "de", "pt", "pl"]
 SPECIALS = ["translate", "transcribe", "startoflm", "startofprev", "nospeech", "notimestamps"]
 
@@ -53,12 +63,28 @@ def tiny_vocabulary():
     return [t for t in vocabulary if not (t in seen or seen.add(t))]
 
 
-def vocabulary_for(size):
+def vocabulary_for(size, scripted):
     count = SIZES[size]["ordinary_tokens"]
     if count is None:
         return tiny_vocabulary()
-    # Benchmark model: Whisper's vocabulary size; the texts are placeholders.
-    return ["t%d" % i for i in range(count)]
+    # Benchmark model: Whisper's vocabulary size; the texts are placeholders,
+    # after the tiny model's pieces when a sentence has to be written with them.
+    words = tiny_vocabulary() if scripted else []
+    return words + ["t%d" % i for i in range(count - len(words))]
+
+
+def tokenize(sentence, vocabulary):
+    """The sentence as the longest vocabulary pieces from the left, with the
+    blank before the first word that Whisper writes."""
+    ids = {piece: index for index, piece in enumerate(vocabulary)}
+    text, tokens = " " + sentence, []
+    while text:
+        piece = next((text[:n] for n in range(len(text), 0, -1) if text[:n] in ids), None)
+        if piece is None:
+            sys.exit("make-test-model.py: the test vocabulary cannot write %r" % text[0])
+        tokens.append(ids[piece])
+        text = text[len(piece):]
+    return tokens
 
 
 def sinusoids(length, channels):
@@ -106,11 +132,35 @@ class EncoderBlock(nn.Module):
         return x + self.mlp(self.ln2(x))
 
 
-class Encoder(nn.Module):
-    """mel (1, n_mels, T) -> n_layer_cross_k, n_layer_cross_v (n_layer, 1, T/2, n_state)."""
+# Feature frames are 10 ms. A frame is loud when its mean normalised log-mel
+# lies this far above the quietest frame of the audio (a hundredfold energy).
+LOUD_ABOVE_QUIETEST = 0.5
+UTTERANCE_MIN_FRAMES = 10
+QUIET_TAIL_FRAMES = 10
 
-    def __init__(self, n_state, n_head, n_layer):
+
+def finished_utterance(mel):
+    """1.0 when the audio (before the library's all-zero tail padding) holds at
+    least UTTERANCE_MIN_FRAMES loud frames and ends in QUIET_TAIL_FRAMES quiet ones."""
+    level = mel.mean(1)[0]  # (T,)
+    real = (mel.abs().amax(1)[0] > 0).float()
+    quietest = (level + (1.0 - real) * 1.0e4).min()
+    loud = (level > quietest + LOUD_ABOVE_QUIETEST).float() * real
+    frames = torch.cumsum(torch.ones_like(level), 0) - 1.0  # traced with the audio's length
+    real_count = real.sum()
+    tail = (frames >= real_count - QUIET_TAIL_FRAMES).float() * real
+    return (loud.sum() >= UTTERANCE_MIN_FRAMES).float() * ((loud * tail).sum() < 0.5).float()
+
+
+class Encoder(nn.Module):
+    """mel (1, n_mels, T) -> n_layer_cross_k, n_layer_cross_v (n_layer, 1, T/2, n_state).
+
+    A scripted encoder puts finished_utterance() into the keys' first channel,
+    where the scripted decoder reads it."""
+
+    def __init__(self, n_state, n_head, n_layer, scripted=False):
         super().__init__()
+        self.scripted = scripted
         self.conv1 = nn.Conv1d(N_MELS, n_state, 3, padding=1)
         self.conv2 = nn.Conv1d(n_state, n_state, 3, stride=2, padding=1)
         self.register_buffer("positions", sinusoids(N_AUDIO_CTX_MAX, n_state))
@@ -132,6 +182,9 @@ class Encoder(nn.Module):
         x = x * loudness.permute(0, 2, 1)
         k = torch.stack([p(x) for p in self.cross_k])
         v = torch.stack([p(x) for p in self.cross_v])
+        if self.scripted:
+            verdict = finished_utterance(mel).expand(k.shape[:-1]).unsqueeze(-1)
+            k = torch.cat([verdict, k[..., 1:]], dim=-1)
         return k, v
 
 
@@ -149,8 +202,9 @@ class Decoder(nn.Module):
     The cache is written through a one-hot placement matrix instead of slicing at
     `offset`, so the exported graph needs no data-dependent slice."""
 
-    def __init__(self, n_state, n_head, n_layer, n_vocab, eot, always_eot):
+    def __init__(self, n_state, n_head, n_layer, n_vocab, eot, always_eot, script=None):
         super().__init__()
+        self.eot = eot
         self.embedding = nn.Embedding(n_vocab, n_state)
         self.positions = nn.Parameter(torch.randn(N_TEXT_CTX, n_state) * 0.02)
         self.blocks = nn.ModuleList([DecoderBlock(n_state, n_head) for _ in range(n_layer)])
@@ -163,6 +217,14 @@ class Decoder(nn.Module):
         bias = torch.zeros(n_vocab)
         bias[eot] = 1.0e4 if always_eot else -1.0e4
         self.register_buffer("logit_bias", bias)
+        # A scripted decoder: the token to write after each position (the
+        # sentence after the four start tokens, then end-of-text).
+        self.scripted = script is not None
+        if self.scripted:
+            after = torch.full((N_TEXT_CTX,), eot, dtype=torch.long)
+            after[PROMPT_TOKENS - 1:PROMPT_TOKENS - 1 + len(script)] = torch.tensor(script)
+            self.register_buffer("script_after", after)
+            self.logit_bias.zero_()
         # Small token embeddings and sharp cross-attention, so that the text
         # depends on the audio rather than on the previous token alone.
         nn.init.normal_(self.embedding.weight, std=0.1)
@@ -190,6 +252,11 @@ class Decoder(nn.Module):
             x = x + block.cross_attn.attend(block.cross_attn.query(y), cross_k[i], cross_v[i])
             x = x + block.mlp(block.ln3(x))
         logits = self.unembedding(self.ln(x)) + self.logit_bias
+        if self.scripted:
+            heard = cross_k[0, 0, 0, 0] > 0.5
+            wanted_token = torch.where(heard, self.script_after[wanted], torch.full_like(wanted, self.eot))
+            chosen = torch.arange(logits.shape[-1])[None, :] == wanted_token[:, None]
+            logits = logits + chosen.float() * 1.0e4
         return logits, torch.stack(out_k), torch.stack(out_v)
 
 
@@ -201,10 +268,11 @@ def add_metadata(path, values):
     onnx.save(model, path)
 
 
-def build(size, out_dir, always_eot=False):
+def build(size, out_dir, always_eot=False, sentence=None):
     params = SIZES[size]
     torch.manual_seed(params["seed"])
-    vocabulary = vocabulary_for(size)
+    vocabulary = vocabulary_for(size, sentence is not None)
+    script = tokenize(sentence, vocabulary) if sentence is not None else None
     eot = len(vocabulary)
     sot = eot + 1
     language_tokens = [sot + 1 + i for i in range(len(LANGUAGES))]
@@ -212,8 +280,8 @@ def build(size, out_dir, always_eot=False):
     n_vocab = special["notimestamps"] + 1
     n_state, n_head, n_layer = params["n_state"], params["n_head"], params["n_layer"]
 
-    encoder = Encoder(n_state, n_head, n_layer).eval()
-    decoder = Decoder(n_state, n_head, n_layer, n_vocab, eot, always_eot).eval()
+    encoder = Encoder(n_state, n_head, n_layer, scripted=script is not None).eval()
+    decoder = Decoder(n_state, n_head, n_layer, n_vocab, eot, always_eot, script).eval()
     os.makedirs(out_dir, exist_ok=True)
     encoder_path = os.path.join(out_dir, "base-encoder.int8.onnx")
     decoder_path = os.path.join(out_dir, "base-decoder.int8.onnx")
@@ -266,11 +334,18 @@ def build(size, out_dir, always_eot=False):
             tokens_file.write("%s %d\n" % (encoded, token_id))
 
 
+USAGE = "usage: make-test-model.py tiny|base|base-eot OUTPUT_DIR\n" \
+        "       make-test-model.py tiny-scripted|base-scripted OUTPUT_DIR SENTENCE"
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("tiny", "base", "base-eot"):
-        sys.exit("usage: make-test-model.py tiny|base|base-eot OUTPUT_DIR")
-    size = sys.argv[1]
-    build(size.removesuffix("-eot"), sys.argv[2], always_eot=size.endswith("-eot"))
+    kind = sys.argv[1] if len(sys.argv) > 1 else ""
+    scripted = kind.endswith("-scripted")
+    if kind not in ("tiny", "base", "base-eot", "tiny-scripted", "base-scripted") or \
+            len(sys.argv) != (4 if scripted else 3):
+        sys.exit(USAGE)
+    size = kind.removesuffix("-eot").removesuffix("-scripted")
+    build(size, sys.argv[2], always_eot=kind.endswith("-eot"), sentence=sys.argv[3] if scripted else None)
 
 
 if __name__ == "__main__":
