@@ -1,0 +1,87 @@
+#include "Interactive/InteractiveTalkWidgetController.h"
+#include "Interactive/StudentScreenFakes.h"
+#include "OvASR/OvASRBuilder.h"
+#include "TalkStateMachine/TalkFakes.h"
+#include "platform/QtAudioRecorder.h"
+#include "platform/QtSpeechSynthesizer.h"
+#include "support/MemoryPreferences.h"
+#include "support/SpeechFakes.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvalo;
+using namespace orvalo::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Nine in the morning when the test starts (so the screen greets with "Good
+/// morning."), running at the real pace from then on.
+class MorningClock : public Clock {
+public:
+    MorningClock() { _sinceStart.start(); }
+    QDateTime now() const override {
+        return QDateTime(QDate::currentDate(), QTime(9, 0)).addMSecs(_sinceStart.elapsed());
+    }
+
+private:
+    QElapsedTimer _sinceStart;
+};
+
+/// What a learner says into the virtual microphone: speech-dispatcher speaks
+/// into the null sink whose monitor the recorder hears.
+void learnerSays(const QString& text) {
+    QProcess speaker;
+    speaker.start("spd-say", {"--wait", "--language", "en", text});
+    ASSERT_TRUE(speaker.waitForStarted()) << speaker.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker.state() == QProcess::NotRunning; }, 15000));
+    ASSERT_EQ(speaker.exitCode(), 0) << speaker.readAllStandardError().toStdString();
+}
+
+} // namespace
+
+// The whole road of a spoken answer, with nothing stood in for but the model's
+// weights: the screen greets through speech-dispatcher, listens through the
+// recorder on the virtual microphone, the real worker (with its voice-activity
+// gate) recognises what speech-dispatcher says there with the scripted model,
+// and the screen accepts the answer, starts the balloon and moves on.
+// Needs the services of scripts/start-audio.sh.
+TEST(StudentAudioRoad, ASpokenGreetingAnswerIsHeardRecognisedAndAccepted) {
+    qputenv("ORVALO_MODEL_DIR", ORVALO_SCRIPTED_MODEL_DIR);
+    auto folders = std::make_shared<TempFolders>();
+    auto preferences = std::make_shared<MemoryPreferences>();
+    auto clock = std::make_shared<MorningClock>();
+    auto dialogs = std::make_shared<FakeStudentDialogs>();
+    InteractiveTalkServices services{
+        MouthAndEarsServices{std::make_shared<QtSpeechSynthesizer>(), std::make_shared<QtAudioRecorder>(),
+                             [preferences] { return preferences; }, folders, &OvASRBuilder::createAsr, clock,
+                             &OvASRBuilder::createVoiceActivity},
+        std::make_shared<FakeLessonRepository>(),
+        std::make_shared<FakeProgressRepo>(),
+        clock,
+        dialogs,
+        std::make_shared<ListedAssets>(std::vector<std::string>{"assets/images/good_job_slices/star.png"}),
+        QUrl(),
+        std::make_shared<CountingKeepAwake>(),
+        InteractiveTalkTimings{},
+        [](int) { return 0; }};
+    InteractiveTalkWidgetController screen("en", "pl", services);
+    const auto listening = [&] { return screen.mouthAndEars()->state == MouthAndEarsState::Listening; };
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.sentenceLearning() == "Good morning." && listening(); }, 30000))
+        << "the screen greets and listens; dialogs: " << testing::PrintToString(dialogs->shown);
+    // The tail of its own greeting in the microphone is not taken for an answer.
+    QTest::qWait(1500);
+    ASSERT_TRUE(screen.recognizedText().isEmpty()) << screen.recognizedText().toStdString();
+
+    learnerSays("Good morning");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.balloon()->shown(); }, 10000)) << "the balloon rewards the answer";
+    EXPECT_EQ(screen.recognizedText(), "good morning");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen.sentenceLearning() == "How are you?"; }, 10000))
+        << "the conversation moves on; it says: " << screen.sentenceLearning().toStdString();
+    EXPECT_TRUE(dialogs->shown.empty()) << testing::PrintToString(dialogs->shown);
+}
