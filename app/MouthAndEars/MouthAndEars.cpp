@@ -227,6 +227,9 @@ QCoro::Task<> MouthAndEars::setListenOnlyWhileISpeak(bool on) {
 }
 
 QCoro::Task<> MouthAndEars::_initRecorder() {
+    // A desktop without any microphone has nothing to grant permission for.
+    if (!co_await _audioRecorder->hasInputDevice())
+        throw Exception("No microphone found. Connect a microphone and try again.");
     if (!co_await _audioRecorder->hasPermission())
         throw Exception("No permissions for recording. Please add recording permissions and retry.");
     if (!co_await _audioRecorder->isEncoderSupported(AudioEncoder::Pcm16bits)) {

@@ -36,6 +36,8 @@ class AudioRecorder {
 public:
     virtual ~AudioRecorder() = default;
 
+    /// Whether the system has an audio input device at all.
+    virtual QCoro::Task<bool> hasInputDevice() = 0;
     /// Whether a usable input device exists and opens.
     virtual QCoro::Task<bool> hasPermission() = 0;
     virtual QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) = 0;

@@ -63,6 +63,8 @@ QAudioFormat QtAudioRecorder::_pcmFormat(int sampleRateHz, int channels) {
     return format;
 }
 
+QCoro::Task<bool> QtAudioRecorder::hasInputDevice() { co_return !_device.isNull(); }
+
 QCoro::Task<bool> QtAudioRecorder::hasPermission() {
     if (_device.isNull())
         co_return false;

@@ -22,6 +22,7 @@ public:
     QtAudioRecorder();
     ~QtAudioRecorder() override;
 
+    QCoro::Task<bool> hasInputDevice() override;
     QCoro::Task<bool> hasPermission() override;
     QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override;
     QCoro::Task<> startStream(RecordConfig config, RecorderListener listener) override;

@@ -130,8 +130,13 @@ TEST(MouthAndEars, InitialisationFailuresNameTheCause) {
     EXPECT_EQ(noLanguage.mouth->state, MouthAndEarsState::Initializing);
 
     Controller noMicrophone;
+    noMicrophone.recorder->device = false;
     noMicrophone.recorder->permission = false;
-    EXPECT_EQ(failureOf(noMicrophone),
+    EXPECT_EQ(failureOf(noMicrophone), "Exception: No microphone found. Connect a microphone and try again.");
+
+    Controller microphoneRefused;
+    microphoneRefused.recorder->permission = false;
+    EXPECT_EQ(failureOf(microphoneRefused),
               "Exception: No permissions for recording. Please add recording permissions and retry.");
 
     Controller noPcm;

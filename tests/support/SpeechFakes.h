@@ -59,12 +59,14 @@ public:
 
 class FakeRecorder : public AudioRecorder {
 public:
+    bool device = true;
     bool permission = true;
     bool pcmSupported = true;
     RecorderListener listener;
     bool running = false;
     std::string startFailure;
 
+    QCoro::Task<bool> hasInputDevice() override { co_return device; }
     QCoro::Task<bool> hasPermission() override { co_return permission; }
     QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override {
         co_return encoder == AudioEncoder::Pcm16bits ? pcmSupported
