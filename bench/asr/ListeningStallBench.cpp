@@ -10,6 +10,8 @@
 // over a minute of listening to a quiet room (-60 dBFS noise), with the speech
 // gate on (1) or off (0).
 
+#include "StallMeter.h"
+
 #include "LessonValidator/EspeakSynthesizer.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "OvASR/OvASRBuilder.h"
@@ -37,6 +39,7 @@
 using namespace orvalo;
 using namespace std::chrono_literals;
 using orvalo::test::runTask;
+using orvalo::bench::StallMeter;
 
 namespace {
 
@@ -89,6 +92,7 @@ public:
         QObject::connect(&_timer, &QTimer::timeout, [this] { _deliverChunk(); });
     }
 
+    QCoro::Task<bool> hasInputDevice() override { co_return true; }
     QCoro::Task<bool> hasPermission() override { co_return true; }
     QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override { co_return encoder == AudioEncoder::Pcm16bits; }
     QCoro::Task<> startStream(RecordConfig, RecorderListener listener) override {
@@ -125,40 +129,6 @@ private:
     qsizetype _offsetBytes = 0;
     QTimer _timer;
     RecorderListener _listener;
-};
-
-/// Lateness of a 1 ms timer's ticks, in ms beyond its period.
-class StallMeter {
-public:
-    StallMeter() {
-        _ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&_ticker, &QTimer::timeout, [this] {
-            const qint64 nowNs = _clock.nsecsElapsed();
-            _stallsMs.push_back(std::max(0.0, (nowNs - _lastTickNs) / 1.0e6 - 1.0));
-            _lastTickNs = nowNs;
-        });
-    }
-    void start() {
-        _clock.start();
-        _lastTickNs = 0;
-        _ticker.start(1);
-    }
-    void stop() { _ticker.stop(); }
-    double maxMs() const { return _stallsMs.empty() ? 0.0 : *std::max_element(_stallsMs.begin(), _stallsMs.end()); }
-    double percentileMs(double fraction) const {
-        if (_stallsMs.empty())
-            return 0.0;
-        std::vector<double> sorted = _stallsMs;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[std::min(sorted.size() - 1, std::size_t(fraction * double(sorted.size())))];
-    }
-    std::size_t ticks() const { return _stallsMs.size(); }
-
-private:
-    QTimer _ticker;
-    QElapsedTimer _clock;
-    qint64 _lastTickNs = 0;
-    std::vector<double> _stallsMs;
 };
 
 QString modelDir() {

@@ -5,9 +5,9 @@
 #include "platform/QtAudioRecorder.h"
 #include "platform/QtSpeechSynthesizer.h"
 #include "support/MemoryPreferences.h"
+#include "support/MorningClock.h"
 #include "support/SpeechFakes.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -18,19 +18,6 @@ using namespace orvalo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-/// Nine in the morning when the test starts (so the screen greets with "Good
-/// morning."), running at the real pace from then on.
-class MorningClock : public Clock {
-public:
-    MorningClock() { _sinceStart.start(); }
-    QDateTime now() const override {
-        return QDateTime(QDate::currentDate(), QTime(9, 0)).addMSecs(_sinceStart.elapsed());
-    }
-
-private:
-    QElapsedTimer _sinceStart;
-};
 
 /// What a learner says into the virtual microphone: speech-dispatcher speaks
 /// into the null sink whose monitor the recorder hears.

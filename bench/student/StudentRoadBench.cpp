@@ -1,0 +1,333 @@
+// Student mode on the real audio road, timed: the real screen (view and
+// controller) greets and asks through speech-dispatcher, listens on the virtual
+// microphone, and the real worker recognises with the model in
+// ORVALO_MODEL_DIR (a base-sized scripted model that writes ORVALO_BENCH_SENTENCE
+// for a finished utterance). The opening steps are answered by hand; each
+// question of a lesson is then answered by speech-dispatcher saying the sentence.
+//
+// Prints, for every spoken answer: end of speech (the last loud chunk the app
+// received) to accepted (the balloon starts), split into waiting for the
+// recognition that accepted it, that recognition itself and the screen's own
+// handling; the UI thread's stalls over the whole lesson (1 ms timer ticks)
+// beside those of the idle event loop; and the resident memory of the app and
+// of its worker processes against the model files' size.
+//
+//   student_road_bench [ANSWERS]      (bench/student/run.sh sets everything up)
+
+#include "StallMeter.h"
+
+#include "Interactive/InteractiveTalkWidgetController.h"
+#include "Interactive/StudentScreenFakes.h"
+#include "OvASR/OvASRBuilder.h"
+#include "TalkStateMachine/TalkFakes.h"
+#include "platform/QtAudioRecorder.h"
+#include "platform/QtSpeechSynthesizer.h"
+#include "support/MemoryPreferences.h"
+#include "support/MorningClock.h"
+#include "support/SpeechFakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+using namespace orvalo;
+using namespace orvalo::test;
+using orvalo::bench::StallMeter;
+
+namespace {
+
+constexpr double kLoudChunkDbfs = -45.0;
+
+/// Milliseconds on one monotonic clock for everything the bench timestamps.
+class Stopwatch {
+public:
+    Stopwatch() { _timer.start(); }
+    double nowMs() const { return _timer.nsecsElapsed() / 1.0e6; }
+
+private:
+    QElapsedTimer _timer;
+};
+
+/// The real recorder, noting when the app last received a loud chunk: the end
+/// of speech as the app hears it.
+class EarRecorder : public AudioRecorder {
+public:
+    explicit EarRecorder(const Stopwatch& stopwatch) : _stopwatch(stopwatch) {}
+
+    QCoro::Task<bool> hasInputDevice() override { return _recorder.hasInputDevice(); }
+    QCoro::Task<bool> hasPermission() override { return _recorder.hasPermission(); }
+    QCoro::Task<bool> isEncoderSupported(AudioEncoder encoder) override { return _recorder.isEncoderSupported(encoder); }
+    QCoro::Task<> startStream(RecordConfig config, RecorderListener listener) override {
+        auto onChunk = std::move(listener.onChunk);
+        listener.onChunk = [this, onChunk = std::move(onChunk)](const QByteArray& chunk) {
+            if (levelDbfs(chunk) > kLoudChunkDbfs)
+                lastLoudChunkMs = _stopwatch.nowMs();
+            onChunk(chunk);
+        };
+        return _recorder.startStream(config, std::move(listener));
+    }
+    QCoro::Task<> stop() override { return _recorder.stop(); }
+    void onStateChanged(std::function<void(const std::string&)> handler) override {
+        _recorder.onStateChanged(std::move(handler));
+    }
+    void onAmplitude(std::chrono::milliseconds interval, std::function<void(double)> handler) override {
+        _recorder.onAmplitude(interval, std::move(handler));
+    }
+
+    double lastLoudChunkMs = 0.0;
+
+private:
+    static double levelDbfs(const QByteArray& chunk) {
+        const qsizetype count = chunk.size() / 2;
+        double sum = 0.0;
+        for (qsizetype i = 0; i < count; ++i) {
+            std::int16_t sample = 0;
+            std::memcpy(&sample, chunk.constData() + 2 * i, sizeof sample);
+            sum += double(sample) * sample;
+        }
+        return count == 0 ? -200.0 : 10.0 * std::log10(std::max(sum / count, 1e-3) / (32768.0 * 32768.0));
+    }
+
+    const Stopwatch& _stopwatch;
+    QtAudioRecorder _recorder;
+};
+
+struct Recognition {
+    double startMs;
+    double endMs;
+    std::string text;
+};
+
+/// The real recogniser, noting when each recognition starts and ends.
+class TimedAsr : public OvASRInterface {
+public:
+    TimedAsr(std::shared_ptr<OvASRInterface> asr, const Stopwatch& stopwatch, std::vector<Recognition>& log)
+        : _asr(std::move(asr)), _stopwatch(stopwatch), _log(log) {}
+
+    QCoro::Task<std::string> recognize(OvRecognizeInput input) override {
+        const double startMs = _stopwatch.nowMs();
+        auto recognizing = _asr->recognize(std::move(input));
+        std::string text = co_await recognizing;
+        _log.push_back({startMs, _stopwatch.nowMs(), text});
+        co_return text;
+    }
+    QCoro::Task<OvRecognizeInput> tts(std::string text) override { return _asr->tts(std::move(text)); }
+    QCoro::Task<> dispose() override { return _asr->dispose(); }
+    bool usable() const override { return _asr->usable(); }
+
+private:
+    std::shared_ptr<OvASRInterface> _asr;
+    const Stopwatch& _stopwatch;
+    std::vector<Recognition>& _log;
+};
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "student_road_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+void await(const std::function<bool()>& condition, int timeoutMs, const std::string& what) {
+    if (!QTest::qWaitFor(condition, timeoutMs))
+        fail("never happened: " + what);
+}
+
+LessonPtr benchLesson(const std::string& sentence, int questions) {
+    Json lesson{{"title", "Road bench"}, {"description", "Timed answers"}, {"learningLang", "en"},
+                {"knownLang", "pl"}, {"questions", Json::array()}};
+    for (int i = 1; i <= questions; ++i)
+        lesson["questions"].push_back(
+            {{"ask", {{"learningLang", "Question number " + std::to_string(i) + "?"}, {"knownLang", "Pytanie"}}},
+             {"answers", Json::array({{{"learningLang", Json::array({sentence})}, {"knownLang", "odpowiedź"}}})}});
+    return Lesson::fromJson(lesson);
+}
+
+double percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto index = std::size_t(std::ceil(fraction * double(values.size()))) - 1;
+    return values[std::min(index, values.size() - 1)];
+}
+
+/// "VmRSS" or "VmHWM" of /proc/PID/status in MiB.
+double statusMiB(pid_t pid, const char* field) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field)) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0.0;
+}
+
+std::vector<pid_t> childProcesses() {
+    std::vector<pid_t> children;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        QFile stat("/proc/" + entry + "/stat");
+        if (!numeric || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == getpid())
+            children.push_back(pid);
+    }
+    return children;
+}
+
+double folderMiB(const QString& path) {
+    double bytes = 0;
+    for (const QFileInfo& file : QDir(path).entryInfoList(QDir::Files))
+        bytes += double(file.size());
+    return bytes / (1024.0 * 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    const int answers = argc > 1 ? std::atoi(argv[1]) : 24;
+    const QString modelDir = qEnvironmentVariable("ORVALO_MODEL_DIR");
+    const QString sentence = qEnvironmentVariable("ORVALO_BENCH_SENTENCE");
+    if (answers < 1 || modelDir.isEmpty() || sentence.isEmpty())
+        fail("usage: ORVALO_MODEL_DIR=DIR ORVALO_BENCH_SENTENCE=TEXT student_road_bench [ANSWERS]");
+
+    Stopwatch stopwatch;
+    StallMeter idle;
+    idle.start();
+    QTest::qWait(5000);
+    idle.stop();
+
+    std::vector<Recognition> recognitions;
+    auto recorder = std::make_shared<EarRecorder>(stopwatch);
+    auto clock = std::make_shared<MorningClock>();
+    auto preferences = std::make_shared<MemoryPreferences>();
+    auto lessons = std::make_shared<FakeLessonRepository>();
+    lessons->lessons.push_back(benchLesson(sentence.toStdString(), answers));
+    InteractiveTalkServices services{
+        MouthAndEarsServices{std::make_shared<QtSpeechSynthesizer>(), recorder, [preferences] { return preferences; },
+                             std::make_shared<TempFolders>(),
+                             [&](std::string language) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                                 auto creating = OvASRBuilder::createAsr(std::move(language));
+                                 auto asr = co_await creating;
+                                 co_return std::make_shared<TimedAsr>(std::move(asr), stopwatch, recognitions);
+                             },
+                             clock, &OvASRBuilder::createVoiceActivity},
+        lessons,
+        std::make_shared<FakeProgressRepo>(),
+        clock,
+        std::make_shared<FakeStudentDialogs>(),
+        std::make_shared<ListedAssets>(std::vector<std::string>{"assets/images/good_job_slices/star.png"}),
+        QUrl(),
+        std::make_shared<CountingKeepAwake>(),
+        InteractiveTalkTimings{},
+        {}};
+    InteractiveTalkWidgetController screen("en", "pl", services);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setInitialProperties({{"controller", QVariant::fromValue(&screen)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/InteractiveTalkWidget.qml")));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    view.show();
+
+    std::optional<double> acceptedMs;
+    QObject::connect(screen.balloon(), &PointsBalloonWidgetController::shownChanged, [&] {
+        if (screen.balloon()->shown())
+            acceptedMs = stopwatch.nowMs();
+    });
+    const auto listeningTo = [&](const QString& sentenceShown) {
+        await([&] { return screen.sentenceLearning() == sentenceShown &&
+                           screen.mouthAndEars()->state == MouthAndEarsState::Listening; },
+              60000, "listening after \"" + sentenceShown.toStdString() + "\"");
+    };
+    const auto selectByHand = [&](const QString& learning) {
+        const QVariantList cards = screen.answers();
+        for (int i = 0; i < cards.size(); ++i)
+            if (cards[i].toMap()["learning"].toString() == learning)
+                return screen.selectAnswer(i);
+        fail("no card \"" + learning.toStdString() + "\"");
+    };
+
+    listeningTo("Good morning.");
+    selectByHand(screen.answers().first().toMap()["learning"].toString());
+    listeningTo("How are you?");
+    selectByHand(screen.answers().first().toMap()["learning"].toString());
+    listeningTo("Great! What do you want to talk about?");
+    selectByHand("Road bench");
+
+    // From the first question on: saying, listening, recognising, the balloon.
+    StallMeter lesson;
+    lesson.start();
+
+    std::vector<double> latencies, waits, decodes, handlings, afterSpeaker;
+    for (int i = 1; i <= answers; ++i) {
+        listeningTo(QStringLiteral("Question number %1?").arg(i));
+        QTest::qWait(800);
+        acceptedMs.reset();
+        QProcess speaker;
+        speaker.start("spd-say", {"--wait", "--language", "en", sentence});
+        await([&] { return speaker.state() == QProcess::NotRunning; }, 20000, "spd-say ends");
+        const double speakerEndMs = stopwatch.nowMs();
+        await([&] { return acceptedMs.has_value(); }, 20000, "answer " + std::to_string(i) + " accepted");
+        const auto accepting = std::find_if(recognitions.rbegin(), recognitions.rend(), [&](const Recognition& r) {
+            return r.endMs <= *acceptedMs && !r.text.empty();
+        });
+        if (accepting == recognitions.rend())
+            fail("no recognition gave the answer");
+        const double endOfSpeechMs = recorder->lastLoudChunkMs;
+        latencies.push_back(*acceptedMs - endOfSpeechMs);
+        waits.push_back(accepting->startMs - endOfSpeechMs);
+        decodes.push_back(accepting->endMs - accepting->startMs);
+        handlings.push_back(*acceptedMs - accepting->endMs);
+        afterSpeaker.push_back(*acceptedMs - speakerEndMs);
+        std::fprintf(stderr, "answer %d: %.0f ms after the end of speech (recognition %.0f ms)\n", i,
+                     latencies.back(), decodes.back());
+    }
+    lesson.stop();
+
+    std::vector<double> allRecognitions;
+    for (const Recognition& recognition : recognitions)
+        allRecognitions.push_back(recognition.endMs - recognition.startMs);
+    const auto line = [](const char* name, const std::vector<double>& values) {
+        std::printf("%-58s median %6.0f ms  p90 %6.0f ms  min %6.0f  max %6.0f\n", name, percentile(values, 0.5),
+                    percentile(values, 0.9), *std::min_element(values.begin(), values.end()),
+                    *std::max_element(values.begin(), values.end()));
+    };
+    std::printf("%d spoken answers of \"%s\"\n", answers, qPrintable(sentence));
+    line("end of speech -> accepted (target: median <= 1000 ms)", latencies);
+    line("  end of speech -> the accepting recognition starts", waits);
+    line("  the accepting recognition (decoding in the worker)", decodes);
+    line("  recognised -> accepted (the screen)", handlings);
+    line("every recognition during the lesson", allRecognitions);
+    line("speech-dispatcher's end of utterance -> accepted", afterSpeaker);
+    std::printf("UI-thread stalls over the lesson (%zu ticks): p99 %.2f ms, max %.2f ms (target p99 <= 2, max <= 16)\n",
+                lesson.ticks(), lesson.percentileMs(0.99), lesson.maxMs());
+    std::printf("idle event loop before it (%zu ticks): p99 %.2f ms, max %.2f ms\n", idle.ticks(),
+                idle.percentileMs(0.99), idle.maxMs());
+    const double modelMiB = folderMiB(modelDir);
+    std::printf("model files: %.0f MiB\n", modelMiB);
+    std::printf("app: resident %.0f MiB (peak %.0f MiB)\n", statusMiB(getpid(), "VmRSS:"),
+                statusMiB(getpid(), "VmHWM:"));
+    for (const pid_t child : childProcesses()) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString(comm.readAll()).trimmed() : QString();
+        const double rss = statusMiB(child, "VmRSS:");
+        std::printf("%s (pid %d): resident %.0f MiB (peak %.0f MiB), %.2f x the model files (target <= 1.3)\n",
+                    qPrintable(name), int(child), rss, statusMiB(child, "VmHWM:"), rss / modelMiB);
+    }
+    return 0;
+}
