@@ -1,6 +1,7 @@
 #include "StudentScreenProbe.h"
 
 #include "Async/DetachedTask.h"
+#include "platform/DirectoryAssetBundle.h"
 
 #include <QQmlEngine>
 
@@ -30,8 +31,10 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
     _screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
         InteractiveTalkServices{speech, lessons, std::make_shared<FakeProgressRepo>(), _clock,
-                                std::make_shared<FakeStudentDialogs>(), {}, QUrl(),
-                                std::make_shared<CountingKeepAwake>(), {100ms, 5ms, 5ms}, {}});
+                                std::make_shared<FakeStudentDialogs>(),
+                                _assetsRoot.isEmpty() ? nullptr : std::make_shared<DirectoryAssetBundle>(_assetsRoot),
+                                _assetsRoot.isEmpty() ? QUrl() : QUrl::fromLocalFile(_assetsRoot + "/"),
+                                std::make_shared<CountingKeepAwake>(), _timings, {}});
     QQmlEngine::setObjectOwnership(_screen.get(), QQmlEngine::CppOwnership);
     return _screen.get();
 }

@@ -31,6 +31,12 @@ public:
     Q_INVOKABLE QString lastSaid() const;
     Q_INVOKABLE bool listening() const;
 
+    /// The folder holding "assets/" for the balloon's pictures of later
+    /// screens; without it they have none.
+    void setAssetsRoot(const QString& folder) { _assetsRoot = folder; }
+    /// The pauses of later screens; short unless set.
+    void setTimings(const InteractiveTalkTimings& timings) { _timings = timings; }
+
 private:
     std::shared_ptr<FakeSynthesizer> _synthesizer;
     std::shared_ptr<FakeRecorder> _recorder;
@@ -38,6 +44,9 @@ private:
     std::shared_ptr<ManualClock> _clock;
     std::unique_ptr<InteractiveTalkWidgetController> _screen;
     std::unique_ptr<PointsBalloonWidgetController> _balloon;
+    QString _assetsRoot;
+    InteractiveTalkTimings _timings{std::chrono::milliseconds(100), std::chrono::milliseconds(5),
+                                    std::chrono::milliseconds(5)};
 };
 
 } // namespace orvalo::test

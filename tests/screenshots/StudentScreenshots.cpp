@@ -55,9 +55,12 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder.path());
 
     StudentScreenProbe student;
+    student.setAssetsRoot(QCoreApplication::applicationDirPath()); // the build copies assets/ beside the programs
+    student.setTimings(InteractiveTalkTimings{}); // the balloon flies as long as for a learner
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setInitialProperties({{"controller", QVariant::fromValue(student.makeScreen())}});
+    InteractiveTalkWidgetController* screen = student.makeScreen();
+    view.setInitialProperties({{"controller", QVariant::fromValue(screen)}});
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/InteractiveTalkWidget.qml")));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 720);
@@ -75,7 +78,16 @@ int main(int argc, char** argv) {
     student.say(QStringLiteral("animals"));
     reach(student, QStringLiteral("Do you like cats?"));
     shoot(view, folder, "student-question");
+    const QVariantList cards = screen->answers();
+    for (int card = 0; card < cards.size(); ++card)
+        if (cards[card].toMap()["learning"].toString() == QStringLiteral("yes"))
+            screen->showAnswer(card);
+    QTest::qWait(300);
+    shoot(view, folder, "student-answer-revealed");
     student.say(QStringLiteral("yes"));
+    QTest::qWait(700); // the balloon on its way up
+    shoot(view, folder, "student-accepted");
+    reach(student, QStringLiteral("Great! What do you want to talk about?"));
     shoot(view, folder, "student-progress"); // the lesson offered again, with its new percentage
     return 0;
 }
