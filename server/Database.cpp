@@ -43,8 +43,10 @@ std::optional<std::string> Database::sqlitePathOf(const std::string& url) {
 Database::Database(const std::string& url, std::size_t sessions)
     : _postgres(!sqlitePathOf(url)), _url(url), _sqlitePath(sqlitePathOf(url).value_or("")),
       _pool(std::make_unique<soci::connection_pool>(sessions)) {
-    for (std::size_t i = 0; i < sessions; ++i)
+    for (std::size_t i = 0; i < sessions; ++i) {
         _open(_pool->at(i));
+        _prepared.push_back(std::make_unique<PreparedStatements>(_pool->at(i)));
+    }
 }
 
 void Database::_open(soci::session& session) {
@@ -70,24 +72,26 @@ bool Database::reachable() {
     }
 }
 
-void Database::_reconnectOrRethrow(soci::session& session, bool mayRepeat) {
-    if (!_postgres || connected(session))
+void Database::_reconnectOrRethrow(std::size_t position, bool mayRepeat) {
+    if (!_postgres || connected(_pool->at(position)))
         throw;
     if (!mayRepeat) {
-        _reconnect(session);
+        _reconnect(position);
         throw ServiceUnavailable(
             "the database connection dropped while committing; the outcome is unknown");
     }
-    _reconnect(session);
+    _reconnect(position);
 }
 
-void Database::_reconnect(soci::session& session) {
+void Database::_reconnect(std::size_t position) {
     const std::scoped_lock lock(_backoffMutex);
     const auto now = std::chrono::steady_clock::now();
     if (now < _nextAttempt)
         throw ServiceUnavailable("the database is unreachable");
+    // The statements refer to the connection that reconnecting replaces.
+    _prepared[position]->clear();
     try {
-        session.reconnect();
+        _pool->at(position).reconnect();
         _backoff = kFirstBackoff;
         _nextAttempt = {};
         server_log::warning("event=database_reconnected");

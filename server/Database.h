@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreparedStatements.h"
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include <soci/soci.h>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace orvalo {
 
@@ -43,8 +46,21 @@ public:
         try {
             return work(session);
         } catch (const soci::soci_error&) {
-            _reconnectOrRethrow(session, true);
+            _reconnectOrRethrow(lease.position, true);
             return work(session);
+        }
+    }
+
+    /// As read(), with the lent session's PreparedStatements: for the reads
+    /// every request makes.
+    template <class Work> auto readPrepared(Work&& work) {
+        const Lease lease(*_pool);
+        PreparedStatements& statements = *_prepared[lease.position];
+        try {
+            return work(statements);
+        } catch (const soci::soci_error&) {
+            _reconnectOrRethrow(lease.position, true);
+            return work(statements);
         }
     }
 
@@ -58,7 +74,7 @@ public:
         try {
             return _inTransaction(session, work, committing);
         } catch (const soci::soci_error&) {
-            _reconnectOrRethrow(session, !committing);
+            _reconnectOrRethrow(lease.position, !committing);
             return _inTransaction(session, work, committing);
         }
     }
@@ -99,14 +115,17 @@ private:
     /// Called with a SOCI failure in flight: rethrows it when the connection
     /// is fine (the statement itself failed); otherwise reconnects and returns
     /// when `mayRepeat`, or throws ServiceUnavailable.
-    void _reconnectOrRethrow(soci::session& session, bool mayRepeat);
-    void _reconnect(soci::session& session);
+    void _reconnectOrRethrow(std::size_t position, bool mayRepeat);
+    void _reconnect(std::size_t position);
     void _open(soci::session& session);
 
     bool _postgres = false;
     std::string _url;
     std::string _sqlitePath;
     std::unique_ptr<soci::connection_pool> _pool;
+    /// One per pooled session, by position; declared after the pool, so
+    /// destroyed before their sessions.
+    std::vector<std::unique_ptr<PreparedStatements>> _prepared;
     std::mutex _writerMutex;
     std::mutex _backoffMutex;
     std::chrono::steady_clock::time_point _nextAttempt{};

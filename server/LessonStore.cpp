@@ -5,17 +5,15 @@
 namespace orvalo {
 
 std::string LessonStore::listJoined(const std::string& owner, std::int64_t& count) {
-    return _database.read([&](soci::session& session) {
+    return _database.readPrepared([&](PreparedStatements& statements) {
         std::string joined;
         count = 0;
-        const soci::rowset<std::string> rows =
-            (session.prepare << "SELECT body FROM lessons WHERE owner = :owner ORDER BY created_at, id",
-             soci::use(owner));
-        for (const auto& text : rows) {
-            if (count++)
-                joined += ',';
-            joined += text;
-        }
+        statements.select("SELECT body FROM lessons WHERE owner = :owner ORDER BY created_at, id", {owner},
+                          [&](const soci::row& row) {
+                              if (count++)
+                                  joined += ',';
+                              joined += row.get<std::string>(0);
+                          });
         return joined;
     });
 }

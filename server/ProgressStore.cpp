@@ -3,16 +3,14 @@
 namespace orvalo {
 
 std::string ProgressStore::listJoined(const std::string& owner) {
-    return _database.read([&](soci::session& session) {
+    return _database.readPrepared([&](PreparedStatements& statements) {
         std::string joined;
-        const soci::rowset<std::string> rows =
-            (session.prepare << "SELECT body FROM progress WHERE owner = :owner ORDER BY created_at, lesson_id",
-             soci::use(owner));
-        for (const auto& text : rows) {
-            if (!joined.empty())
-                joined += ',';
-            joined += text;
-        }
+        statements.select("SELECT body FROM progress WHERE owner = :owner ORDER BY created_at, lesson_id", {owner},
+                          [&](const soci::row& row) {
+                              if (!joined.empty())
+                                  joined += ',';
+                              joined += row.get<std::string>(0);
+                          });
         return joined;
     });
 }

@@ -48,14 +48,23 @@ UserRecord RequestAuthenticator::authenticate(const ApiRequest& request) {
     if (http.hasHeader("x-amz-content-sha256") &&
         http.headerValue("x-amz-content-sha256") != digest_utils::sha256Hex(http.body))
         throw Refusal("x-amz-content-sha256 does not match the body");
-    const std::string expected = _signer.signature(http, authorization.signedHeaders,
-                                                   _credentials.secretKeyOf(authorization.accessKeyId), amzDate);
+    const std::string expected = _signer.signatureWithKey(
+        http, authorization.signedHeaders, _signingKey(authorization.accessKeyId, authorization.date), amzDate);
     if (!crypto_utils::constantTimeEquals(expected, authorization.signature))
         throw Refusal("signature mismatch for access key " + authorization.accessKeyId);
     const auto user = _users.findById(session->userId);
     if (!user || user->tokenEpoch != session->tokenEpoch)
         throw Refusal("credentials of access key " + authorization.accessKeyId + " revoked");
     return *user;
+}
+
+std::string RequestAuthenticator::_signingKey(const std::string& accessKeyId, const std::string& date) {
+    const std::string name = accessKeyId + "/" + date;
+    if (auto kept = _signingKeys.find(name))
+        return std::move(*kept);
+    std::string key = _signer.signingKey(_credentials.secretKeyOf(accessKeyId), date);
+    _signingKeys.put(name, key);
+    return key;
 }
 
 } // namespace orvalo

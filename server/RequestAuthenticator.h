@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiRequest.h"
+#include "RecentCache.h"
 #include "ServerClock.h"
 #include "TemporaryCredentials.h"
 #include "UserStore.h"
@@ -14,10 +15,15 @@ namespace orvalo {
 /// issued and that are neither expired nor revoked; the signer is the user.
 /// The session token and the date must be signed, the date within 15 minutes
 /// of now either way, and the body must hash to what was signed.
+///
+/// The signing keys of recent credentials are kept (a key is a function of the
+/// access key id and the day, so it never goes stale); expiry and revocation
+/// are checked afresh on every request.
 class RequestAuthenticator {
 public:
     static constexpr std::int64_t kWindowSeconds = 15 * 60;
     static constexpr const char* kService = "execute-api";
+    static constexpr std::size_t kSigningKeysKept = 4096;
 
     /// A refused request: `what()` is the reason for the log, never a secret.
     class Refusal : public std::runtime_error {
@@ -32,7 +38,10 @@ public:
     UserRecord authenticate(const ApiRequest& request);
 
 private:
+    std::string _signingKey(const std::string& accessKeyId, const std::string& date);
+
     SignatureV4 _signer;
+    RecentCache<std::string> _signingKeys{kSigningKeysKept};
     const TemporaryCredentials& _credentials;
     UserStore& _users;
     const ServerClock& _clock;

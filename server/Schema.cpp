@@ -89,6 +89,13 @@ const std::vector<std::vector<const char*>>& steps() {
             "CREATE INDEX sign_in_failures_time ON sign_in_failures(failed_at_ms)",
             "CREATE INDEX refresh_tokens_expiry ON refresh_tokens(expires_at)",
         },
+        {
+            // The lists come in the order of these indexes, unsorted: sorting
+            // copied every row's body.
+            "CREATE INDEX lessons_owner_order ON lessons(owner, created_at, id)",
+            "DROP INDEX lessons_owner",
+            "CREATE INDEX progress_owner_order ON progress(owner, created_at, lesson_id)",
+        },
     };
     return all;
 }

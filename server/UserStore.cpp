@@ -62,13 +62,11 @@ std::optional<UserRecord> UserStore::findByEmail(const std::string& email) {
 std::optional<UserRecord> UserStore::findById(const std::string& id) { return _findBy("id", id); }
 
 std::optional<UserRecord> UserStore::_findBy(const char* column, const std::string& value) {
-    return _database.read([&](soci::session& session) -> std::optional<UserRecord> {
-        soci::row row;
-        session << "SELECT " << kColumns << " FROM users WHERE " << column << " = :value", soci::use(value),
-            soci::into(row);
-        if (!session.got_data())
-            return std::nullopt;
-        return fromRow(row);
+    const std::string sql = std::string("SELECT ") + kColumns + " FROM users WHERE " + column + " = :value";
+    return _database.readPrepared([&](PreparedStatements& statements) {
+        std::optional<UserRecord> user;
+        statements.select(sql, {value}, [&](const soci::row& row) { user = fromRow(row); });
+        return user;
     });
 }
 

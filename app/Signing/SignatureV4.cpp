@@ -20,9 +20,16 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
 // Trims the value and collapses inner runs of spaces, as the canonical form requires.
 std::string canonicalHeaderValue(std::string_view value) {
     std::string result;
+    result.reserve(value.size());
     bool pendingSpace = false;
     for (const char c : value) {
         if (c == ' ' || c == '\t') {
@@ -109,22 +116,22 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 } // namespace
 
 std::string SignatureV4Request::headerValue(std::string_view name) const {
-    const std::string wanted = lowerCase(name);
     std::string joined;
     bool found = false;
     for (const auto& [headerName, value] : headers) {
-        if (lowerCase(headerName) != wanted)
+        if (!equalsIgnoringCase(headerName, name))
             continue;
-        joined += (found ? "," : "") + canonicalHeaderValue(value);
+        if (found)
+            joined += ',';
+        joined += canonicalHeaderValue(value);
         found = true;
     }
     return joined;
 }
 
 bool SignatureV4Request::hasHeader(std::string_view name) const {
-    const std::string wanted = lowerCase(name);
     return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& header) { return lowerCase(header.first) == wanted; });
+                       [&](const auto& header) { return equalsIgnoringCase(header.first, name); });
 }
 
 SignatureV4Authorization SignatureV4Authorization::parse(std::string_view header) {
@@ -190,12 +197,20 @@ std::string SignatureV4::signature(const SignatureV4Request& request,
                                    const std::vector<std::string>& signedHeaders,
                                    std::string_view secretAccessKey,
                                    std::string_view amzDate) const {
-    const std::string_view date = amzDate.substr(0, 8);
+    return signatureWithKey(request, signedHeaders, signingKey(secretAccessKey, amzDate.substr(0, 8)), amzDate);
+}
+
+std::string SignatureV4::signatureWithKey(const SignatureV4Request& request,
+                                          const std::vector<std::string>& signedHeaders,
+                                          std::string_view signingKey, std::string_view amzDate) const {
+    return toHex(hmacSha256(signingKey, stringToSign(amzDate, canonicalRequest(request, signedHeaders))));
+}
+
+std::string SignatureV4::signingKey(std::string_view secretAccessKey, std::string_view date) const {
     std::string key = hmacSha256("AWS4" + std::string(secretAccessKey), date);
     key = hmacSha256(key, _region);
     key = hmacSha256(key, _service);
-    key = hmacSha256(key, "aws4_request");
-    return toHex(hmacSha256(key, stringToSign(amzDate, canonicalRequest(request, signedHeaders))));
+    return hmacSha256(key, "aws4_request");
 }
 
 std::string SignatureV4::canonicalRequest(const SignatureV4Request& request,

@@ -58,6 +58,13 @@ public:
     std::string signature(const SignatureV4Request& request,
                           const std::vector<std::string>& signedHeaders,
                           std::string_view secretAccessKey, std::string_view amzDate) const;
+    /// The same with the key signingKey() derived, which a verifier may keep
+    /// for the day instead of deriving it for every request.
+    std::string signatureWithKey(const SignatureV4Request& request,
+                                 const std::vector<std::string>& signedHeaders,
+                                 std::string_view signingKey, std::string_view amzDate) const;
+    /// The raw key that signs on `date` (yyyymmdd) in this region and service.
+    std::string signingKey(std::string_view secretAccessKey, std::string_view date) const;
 
     static std::string canonicalRequest(const SignatureV4Request& request,
                                         const std::vector<std::string>& signedHeaders);

@@ -1,10 +1,14 @@
-// Requests per second and p99 latency of orvalo-server at 64 connections on
-// loopback: /healthz, signed GET /lesson with 50 lessons, signed POST
-// /progress/save, and signed GET /progress/list of one record to show the
-// cost of signing apart from the payload; each as a ratio to /healthz in the same run. Every signed
-// request is signed afresh. Usage: server_load_bench sqlite|postgres [SECONDS]
-// (postgres needs ORVALO_TEST_POSTGRES_URL). Results go to stderr; the
-// server's request log goes to stdout.
+// Requests per second and p99 latency of orvalo-server on loopback: /healthz,
+// signed GET /lesson with 50 lessons, the same ~75 KB body answered as stored
+// bytes by a plain HttpServer with the same threads and no database (the cost of
+// the response size apart from ours), signed GET /progress/list of one record
+// (the cost of signing apart from the payload), and signed POST /progress/save
+// at 1, 8 and 64 connections; each as a ratio to /healthz in the same run.
+// Every signed request is signed afresh.
+// Usage: server_load_bench sqlite|postgres [SECONDS] [ONLY]
+// ONLY runs just the lines whose name contains it (and /healthz, the reference).
+// postgres needs ORVALO_TEST_POSTGRES_URL. Results go to stderr; the servers'
+// request log goes to stdout.
 #include "LoadClient.h"
 #include "support/ServerHarness.h"
 #include "time_format.h"
@@ -44,11 +48,24 @@ std::string lessonBody(int number) {
         .dump();
 }
 
+// A plain HttpServer answering `body` to GET /stored: the HTTP stack and the
+// response size without signature check, database or JSON.
+std::unique_ptr<HttpServer> storedBodyServer(const std::string& body) {
+    HttpServer::Settings settings;
+    settings.port = 0;
+    settings.threads = ServerHarness::kServerThreads;
+    auto server = std::make_unique<HttpServer>(settings);
+    server->route("GET", "/stored", [body](const ApiRequest&) { return ApiResponse{200, "application/json", body, {}}; });
+    server->start();
+    return server;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string backendName = argc > 1 ? argv[1] : "sqlite";
     const auto seconds = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 5);
+    const std::string only = argc > 3 ? argv[3] : "";
     const auto kind = backendName == "postgres" ? TestBackend::Kind::Postgres : TestBackend::Kind::Sqlite;
     ServerHarness harness(kind);
     const TestUser user = harness.signedInUser("bench@example.com");
@@ -62,30 +79,42 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const std::string lessons = harness.signedCall(user, {"GET", "/lesson"}).body;
+    const auto stored = storedBodyServer(lessons);
     const std::string host = harness.http().host();
-    struct Endpoint {
-        const char* name;
+    const std::string storedHost = "127.0.0.1:" + std::to_string(stored->port());
+    struct Line {
+        std::string name;
+        std::uint16_t port;
+        int connections;
         std::function<std::string()> request;
     };
-    const std::vector<Endpoint> endpoints{
-        {"GET /healthz", [&] { return rawRequest({"GET", "/healthz", "", {{"host", host}}, ""}); }},
-        {"signed GET /lesson (50 lessons)",
+    const std::uint16_t port = harness.server().port();
+    const auto save = [&] { return rawRequest(harness.signedRequest(user, {"POST", "/progress/save", progressBody})); };
+    const std::vector<Line> lines{
+        {"GET /healthz", port, kConnections, [&] { return rawRequest({"GET", "/healthz", "", {{"host", host}}, ""}); }},
+        {"signed GET /lesson (50 lessons)", port, kConnections,
          [&] { return rawRequest(harness.signedRequest(user, {"GET", "/lesson"})); }},
-        {"signed GET /progress/list (1 record)",
+        {"stored " + std::to_string(lessons.size() / 1000) + " kB body, no database", stored->port(), kConnections,
+         [&] { return rawRequest({"GET", "/stored", "", {{"host", storedHost}}, ""}); }},
+        {"signed GET /progress/list (1 record)", port, kConnections,
          [&] { return rawRequest(harness.signedRequest(user, {"GET", "/progress/list"})); }},
-        {"signed POST /progress/save",
-         [&] { return rawRequest(harness.signedRequest(user, {"POST", "/progress/save", progressBody})); }},
+        {"signed POST /progress/save, 1 conn", port, 1, save},
+        {"signed POST /progress/save, 8 conn", port, 8, save},
+        {"signed POST /progress/save, 64 conn", port, kConnections, save},
     };
     double healthzRate = 0;
     std::fprintf(stderr, "backend=%s connections=%d seconds=%lld\n", backendName.c_str(), kConnections,
                  static_cast<long long>(seconds.count()));
-    for (const auto& endpoint : endpoints) {
-        bench::LoadClient client(harness.server().port(), endpoint.request);
-        const auto result = client.run(kConnections, kClientThreads, seconds);
+    for (const auto& line : lines) {
+        if (healthzRate != 0 && line.name.find(only) == std::string::npos)
+            continue;
+        bench::LoadClient client(line.port, line.request);
+        const auto result = client.run(line.connections, kClientThreads, seconds);
         if (healthzRate == 0)
             healthzRate = result.requestsPerSecond;
-        std::fprintf(stderr, "%-34s %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms  non-200 %llu  ratio to healthz %.2f\n",
-                     endpoint.name, result.requestsPerSecond, result.p50Ms, result.p99Ms,
+        std::fprintf(stderr, "%-38s %9.0f req/s  p50 %7.2f ms  p99 %7.2f ms  non-200 %llu  ratio to healthz %.2f\n",
+                     line.name.c_str(), result.requestsPerSecond, result.p50Ms, result.p99Ms,
                      static_cast<unsigned long long>(result.failures), result.requestsPerSecond / healthzRate);
     }
     return 0;

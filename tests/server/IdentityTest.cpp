@@ -172,6 +172,39 @@ TEST_P(Identity, GlobalSignOutRevokesEveryToken) {
     EXPECT_EQ(harness().signedCall(user, {"GET", "/lesson"}).status, 403);
 }
 
+// A credential already used (its signing key kept by the server) is refused
+// from the moment it is revoked, here or on another server on the same
+// database, or expires.
+TEST_P(Identity, UsedCredentialsAreRefusedAtOnceWhenRevokedOrExpired) {
+    const auto other = harness().anotherInstance();
+    const HttpClient otherHttp(other->port());
+    const auto signOut = [](const HttpClient& http, const TestUser& user) {
+        const HttpResult result = http.send(
+            "POST", "/",
+            {{"Content-Type", "application/x-amz-json-1.1"}, {"X-Amz-Target", ServerHarness::userPool("GlobalSignOut")}},
+            Json{{"AccessToken", user.accessToken}}.dump());
+        ASSERT_EQ(result.status, 200) << result.body;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const TestUser&)> end;
+    };
+    const std::vector<Case> cases{
+        {"signed out here", [&](const TestUser& user) { signOut(harness().http(), user); }},
+        {"signed out on another server", [&](const TestUser& user) { signOut(otherHttp, user); }},
+        {"expired", [&](const TestUser&) { harness().clock().advance(std::chrono::minutes(61)); }},
+    };
+    int number = 0;
+    for (const auto& testCase : cases) {
+        const TestUser user = harness().signedInUser("used" + std::to_string(number++) + "@example.com");
+        for (const char* path : {"/lesson", "/progress/list"})
+            ASSERT_EQ(harness().signedCall(user, {"GET", path}).status, 200) << testCase.what << " " << path;
+        testCase.end(user);
+        for (const char* path : {"/lesson", "/progress/list"})
+            EXPECT_EQ(harness().signedCall(user, {"GET", path}).status, 403) << testCase.what << " " << path;
+    }
+}
+
 TEST_P(Identity, TokensAndCredentialsExpireAfterAnHour) {
     const TestUser user = harness().signedInUser("fa@example.com");
     harness().clock().advance(std::chrono::minutes(61));

@@ -1,5 +1,6 @@
 #include "ClientAddress.h"
 #include "PasswordPolicy.h"
+#include "RecentCache.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "Support/Exception.h"
@@ -94,6 +95,31 @@ TEST(PasswordPolicy, NeedsEightCharactersOfEveryKind) {
         {std::string(300, 'a') + "A0!", false}};
     for (const auto& [password, conforms] : cases)
         EXPECT_EQ(!PasswordPolicy::violation(password).has_value(), conforms) << password;
+}
+
+TEST(RecentCache, KeepsTheMostRecentlyUsedWithinItsCapacity) {
+    RecentCache<int> cache(2);
+    cache.put("a", 1);
+    cache.put("b", 2);
+    EXPECT_EQ(cache.find("a"), 1); // now b is the least recently used
+    cache.put("c", 3);
+    EXPECT_EQ(cache.find("b"), std::nullopt);
+    EXPECT_EQ(cache.find("a"), 1);
+    EXPECT_EQ(cache.find("c"), 3);
+    cache.put("a", 4);
+    EXPECT_EQ(cache.find("a"), 4);
+    EXPECT_EQ(cache.size(), 2u);
+
+    RecentCache<int> bounded(100);
+    for (int i = 0; i < 1000; ++i)
+        bounded.put("key " + std::to_string(i), i);
+    EXPECT_EQ(bounded.size(), 100u);
+    EXPECT_EQ(bounded.find("key 899"), std::nullopt);
+    EXPECT_EQ(bounded.find("key 900"), 900);
+
+    RecentCache<int> none(0);
+    none.put("a", 1);
+    EXPECT_EQ(none.find("a"), std::nullopt);
 }
 
 TEST(TokenCodec, RoundTripsAndRefusesForgeries) {

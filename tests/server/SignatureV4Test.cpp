@@ -1,5 +1,6 @@
 #include "Support/Exception.h"
 #include "Signing/SignatureV4.h"
+#include "Support/digest_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,29 @@ TEST(SignatureV4, VerifierRecomputesTheSignatureOnlyForTheSignedRequest) {
         change(altered);
         EXPECT_NE(recomputed(altered), authorization.signature) << what;
     }
+}
+
+// The derived key of the AWS documentation's example; a signature made with a
+// kept key is the one made from the secret, and only for its own day.
+TEST(SignatureV4, SignsWithTheKeyDerivedForTheDay) {
+    const SignatureV4 iam("us-east-1", "iam");
+    EXPECT_EQ(digest_utils::toHex(iam.signingKey(kExampleCredentials.secretAccessKey, "20150830")),
+              "c4afb1cc5771d871763a393e44b703571b55cc28424d1a5e86da6ed3c154a4b9");
+
+    const SignatureV4 signer("us-east-1", "service");
+    const std::vector<std::string> signedHeaders{"host", "x-amz-date"};
+    SignatureV4Request request = exampleGet();
+    request.headers.emplace_back("x-amz-date", kExampleDate);
+    const std::string fromSecret =
+        signer.signature(request, signedHeaders, kExampleCredentials.secretAccessKey, kExampleDate);
+    EXPECT_EQ(signer.signatureWithKey(request, signedHeaders,
+                                      signer.signingKey(kExampleCredentials.secretAccessKey, "20150830"),
+                                      kExampleDate),
+              fromSecret);
+    EXPECT_NE(signer.signatureWithKey(request, signedHeaders,
+                                      signer.signingKey(kExampleCredentials.secretAccessKey, "20150831"),
+                                      kExampleDate),
+              fromSecret);
 }
 
 TEST(SignatureV4, RefusesMalformedAuthorizationHeaders) {

@@ -26,6 +26,8 @@ struct TestUser {
 class ServerHarness {
 public:
     static constexpr const char* kPassword = "Corr3ct-horse";
+    /// The server's HTTP threads.
+    static constexpr std::size_t kServerThreads = 2;
 
     struct Config {
         bool autoConfirm = true;
