@@ -32,7 +32,8 @@
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickView>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -140,9 +141,31 @@ private:
     std::exit(1);
 }
 
+/// Runs the event loop until `condition` holds. Not QTest::qWaitFor: it sleeps
+/// 10 ms between rounds of events, which the stall meter would count.
+bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start(2);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
 void await(const std::function<bool()>& condition, int timeoutMs, const std::string& what) {
-    if (!QTest::qWaitFor(condition, timeoutMs))
+    if (!runUntil(condition, timeoutMs))
         fail("never happened: " + what);
+}
+
+void pause(int ms) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    runUntil([&] { return elapsed.elapsed() >= ms; }, ms + 1000);
 }
 
 LessonPtr benchLesson(const std::string& sentence, int questions) {
@@ -208,7 +231,7 @@ int main(int argc, char** argv) {
     Stopwatch stopwatch;
     StallMeter idle;
     idle.start();
-    QTest::qWait(5000);
+    pause(5000);
     idle.stop();
 
     std::vector<Recognition> recognitions;
@@ -276,7 +299,7 @@ int main(int argc, char** argv) {
     std::vector<double> latencies, waits, decodes, handlings, afterSpeaker;
     for (int i = 1; i <= answers; ++i) {
         listeningTo(QStringLiteral("Question number %1?").arg(i));
-        QTest::qWait(800);
+        pause(800);
         acceptedMs.reset();
         QProcess speaker;
         speaker.start("spd-say", {"--wait", "--language", "en", sentence});
