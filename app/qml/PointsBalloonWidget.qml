@@ -10,11 +10,13 @@ Item {
     property real grow: 0.1
     property real wiggle: -50
 
-    // A 2-second clock running forward and back for ever, shown or not.
+    // A 2-second clock running forward and back for ever; paused while nothing
+    // is shown, since a running animation makes the window redraw every frame.
     SequentialAnimation on wiggle {
         objectName: "wiggleClock"
         loops: Animation.Infinite
         running: true
+        paused: !balloon.controller.shown
         NumberAnimation { from: -50; to: 50; duration: 2000; easing.type: Easing.InOutCubic }
         NumberAnimation { from: 50; to: -50; duration: 2000; easing.type: Easing.InOutCubic }
     }

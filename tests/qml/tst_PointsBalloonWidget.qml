@@ -38,15 +38,26 @@ Item {
             compare(image().visible, false);
         }
 
-        function test_the_wiggle_sways_fifty_pixels_each_way() {
+        function test_the_wiggle_sways_fifty_pixels_each_way_while_shown() {
+            balloon.controller.start();
             let low = 0, high = 0;
             for (let i = 0; i < 41; ++i) { // one whole cycle
                 wait(100);
                 low = Math.min(low, balloon.wiggle);
                 high = Math.max(high, balloon.wiggle);
             }
+            balloon.controller.stop();
             verify(low < -45 && low >= -50, "low " + low);
             verify(high > 45 && high <= 50, "high " + high);
+        }
+
+        function test_the_wiggle_waits_while_nothing_is_shown() {
+            const before = balloon.wiggle;
+            wait(300);
+            compare(balloon.wiggle, before);
+            balloon.controller.start();
+            tryVerify(function() { return balloon.wiggle !== before; }, 500);
+            balloon.controller.stop();
         }
     }
 }
