@@ -21,10 +21,16 @@ public:
     }
     void start() {
         _clock.start();
-        _lastTickNs = 0;
-        _ticker.start(1);
+        resume();
     }
     void stop() { _ticker.stop(); }
+    /// Measures again after stop(), keeping what was measured; the pause itself is no stall.
+    void resume() {
+        if (!_clock.isValid())
+            _clock.start();
+        _lastTickNs = _clock.nsecsElapsed();
+        _ticker.start(1);
+    }
     double maxMs() const { return _stallsMs.empty() ? 0.0 : *std::max_element(_stallsMs.begin(), _stallsMs.end()); }
     double percentileMs(double fraction) const {
         if (_stallsMs.empty())

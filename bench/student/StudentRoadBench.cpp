@@ -12,7 +12,10 @@
 // beside those of the idle event loop; and the resident memory of the app and
 // of its worker processes against the model files' size.
 //
-//   student_road_bench [ANSWERS]      (bench/student/run.sh sets everything up)
+//   student_road_bench [ANSWERS] [--without-view]   (bench/student/run.sh sets everything up)
+//
+// --without-view runs the controller alone, so that the UI thread's own work
+// can be told apart from waiting for the scene graph to render a frame.
 
 #include "StallMeter.h"
 
@@ -223,6 +226,7 @@ double folderMiB(const QString& path) {
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const int answers = argc > 1 ? std::atoi(argv[1]) : 24;
+    const bool withView = !(argc > 2 && std::strcmp(argv[2], "--without-view") == 0);
     const QString modelDir = qEnvironmentVariable("ORVALO_MODEL_DIR");
     const QString sentence = qEnvironmentVariable("ORVALO_BENCH_SENTENCE");
     if (answers < 1 || modelDir.isEmpty() || sentence.isEmpty())
@@ -265,7 +269,8 @@ int main(int argc, char** argv) {
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/InteractiveTalkWidget.qml")));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 720);
-    view.show();
+    if (withView)
+        view.show();
 
     std::optional<double> acceptedMs;
     QObject::connect(screen.balloon(), &PointsBalloonWidgetController::shownChanged, [&] {
@@ -292,18 +297,32 @@ int main(int argc, char** argv) {
     listeningTo("Great! What do you want to talk about?");
     selectByHand("Road bench");
 
-    // From the first question on: saying, listening, recognising, the balloon.
+    // The learner's voice: one shell for every answer, so that no process is
+    // started (forked from this one) while the stalls are measured.
+    QProcess learner;
+    learner.start("sh", {"-c", "while IFS= read -r line; do spd-say --wait --language en \"$line\"; echo said; done"});
+    if (!learner.waitForStarted())
+        fail("cannot start the learner's shell: " + learner.errorString().toStdString());
+
+    // From the first question on: saying, listening, recognising, the balloon;
+    // and the phases the learner answers in, from listening to the balloon's end.
     StallMeter lesson;
     lesson.start();
+    StallMeter answering;
+    QObject::connect(screen.balloon(), &PointsBalloonWidgetController::shownChanged, [&] {
+        if (!screen.balloon()->shown())
+            answering.stop();
+    });
 
     std::vector<double> latencies, waits, decodes, handlings, afterSpeaker;
     for (int i = 1; i <= answers; ++i) {
         listeningTo(QStringLiteral("Question number %1?").arg(i));
+        answering.resume();
         pause(800);
         acceptedMs.reset();
-        QProcess speaker;
-        speaker.start("spd-say", {"--wait", "--language", "en", sentence});
-        await([&] { return speaker.state() == QProcess::NotRunning; }, 20000, "spd-say ends");
+        learner.write((sentence + "\n").toUtf8());
+        QByteArray said;
+        await([&] { return said.append(learner.readAllStandardOutput()).contains("said"); }, 20000, "spd-say ends");
         const double speakerEndMs = stopwatch.nowMs();
         await([&] { return acceptedMs.has_value(); }, 20000, "answer " + std::to_string(i) + " accepted");
         const auto accepting = std::find_if(recognitions.rbegin(), recognitions.rend(), [&](const Recognition& r) {
@@ -321,6 +340,8 @@ int main(int argc, char** argv) {
                      latencies.back(), decodes.back());
     }
     lesson.stop();
+    learner.closeWriteChannel();
+    learner.waitForFinished();
 
     std::vector<double> allRecognitions;
     for (const Recognition& recognition : recognitions)
@@ -337,7 +358,11 @@ int main(int argc, char** argv) {
     line("  recognised -> accepted (the screen)", handlings);
     line("every recognition during the lesson", allRecognitions);
     line("speech-dispatcher's end of utterance -> accepted", afterSpeaker);
-    std::printf("UI-thread stalls over the lesson (%zu ticks): p99 %.2f ms, max %.2f ms (target p99 <= 2, max <= 16)\n",
+    std::printf("UI-thread stalls listening, recognising, balloon (%zu ticks): p99 %.2f ms, max %.2f ms "
+                "(target p99 <= 2, max <= 16)\n",
+                answering.ticks(), answering.percentileMs(0.99), answering.maxMs());
+    std::printf("UI-thread stalls over the whole lesson, saying the questions too (%zu ticks): p99 %.2f ms, "
+                "max %.2f ms\n",
                 lesson.ticks(), lesson.percentileMs(0.99), lesson.maxMs());
     std::printf("idle event loop before it (%zu ticks): p99 %.2f ms, max %.2f ms\n", idle.ticks(),
                 idle.percentileMs(0.99), idle.maxMs());

@@ -4,7 +4,7 @@
 # scripted model (made here, never committed) whose decoder writes the answer's
 # eight tokens. Starts private audio services and a private display, as the
 # tests do; about five minutes.
-#   bench/student/run.sh [BUILD_DIR] [ANSWERS]
+#   bench/student/run.sh [BUILD_DIR] [ANSWERS] [--without-view]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build}"
@@ -24,4 +24,4 @@ eval "$("$root/scripts/start-audio.sh" "$work/audio")"
 eval "$("$root/scripts/start-xvfb.sh" "$work/xvfb")"
 ORVALO_MODEL_DIR="$model" ORVALO_BENCH_SENTENCE="$sentence" QT_QPA_PLATFORM=xcb \
     QT_QUICK_CONTROLS_STYLE=Material LANG=C.UTF-8 HOME="$work" XDG_CONFIG_HOME="$work/config" \
-    "$build/bin/student_road_bench" "$answers"
+    "$build/bin/student_road_bench" "$answers" "${3:-}"
