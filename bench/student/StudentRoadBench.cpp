@@ -3,7 +3,9 @@
 // microphone, and the real worker recognises with the model in
 // ORVALO_MODEL_DIR (a base-sized scripted model that writes ORVALO_BENCH_SENTENCE
 // for a finished utterance). The opening steps are answered by hand; each
-// question of a lesson is then answered by speech-dispatcher saying the sentence.
+// question of a lesson is then answered by the sentence, spoken once by
+// espeak-ng before the clock starts and played into the virtual microphone, so
+// that the learner's voice costs no synthesis on the machine being measured.
 //
 // Prints, for every spoken answer: end of speech (the last loud chunk the app
 // received) to accepted (the balloon starts), split into waiting for the
@@ -20,6 +22,7 @@
 #include "StallMeter.h"
 
 #include "Interactive/InteractiveTalkWidgetController.h"
+#include "LessonValidator/EspeakSynthesizer.h"
 #include "Interactive/StudentScreenFakes.h"
 #include "OvASR/OvASRBuilder.h"
 #include "TalkStateMachine/TalkFakes.h"
@@ -35,6 +38,7 @@
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTemporaryFile>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -46,6 +50,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <optional>
 
 using namespace orvalo;
@@ -291,16 +297,31 @@ int main(int argc, char** argv) {
     };
 
     listeningTo("Good morning.");
+    // The model is loaded and nothing has been recognised yet (nothing was said).
+    std::map<pid_t, double> residentWhenLoaded;
+    for (const pid_t child : childProcesses())
+        residentWhenLoaded[child] = statusMiB(child, "VmRSS:");
     selectByHand(screen.answers().first().toMap()["learning"].toString());
     listeningTo("How are you?");
     selectByHand(screen.answers().first().toMap()["learning"].toString());
     listeningTo("Great! What do you want to talk about?");
     selectByHand("Road bench");
 
-    // The learner's voice: one shell for every answer, so that no process is
-    // started (forked from this one) while the stalls are measured.
+    // The learner's voice: the sentence recorded once, played by one shell for
+    // every answer, so that no process is started (forked from this one) while
+    // the stalls are measured.
+    EspeakSynthesizer voice("en");
+    const std::vector<std::int16_t> spoken = voice.synthesizeNative(sentence.toStdString());
+    QTemporaryFile recording;
+    if (!recording.open() ||
+        recording.write(reinterpret_cast<const char*>(spoken.data()), qint64(spoken.size() * sizeof(std::int16_t))) !=
+            qint64(spoken.size() * sizeof(std::int16_t)) ||
+        !recording.flush())
+        fail("cannot write the learner's recording");
     QProcess learner;
-    learner.start("sh", {"-c", "while IFS= read -r line; do spd-say --wait --language en \"$line\"; echo said; done"});
+    learner.start("sh", {"-c", QStringLiteral("while IFS= read -r line; do pacat --raw --format=s16le --channels=1 "
+                                              "--rate=%1 \"$line\"; echo said; done")
+                                   .arg(voice.nativeSampleRateHz())});
     if (!learner.waitForStarted())
         fail("cannot start the learner's shell: " + learner.errorString().toStdString());
 
@@ -314,15 +335,19 @@ int main(int argc, char** argv) {
             answering.stop();
     });
 
+    std::mt19937 random(20261217);
     std::vector<double> latencies, waits, decodes, handlings, afterSpeaker;
     for (int i = 1; i <= answers; ++i) {
         listeningTo(QStringLiteral("Question number %1?").arg(i));
         answering.resume();
-        pause(800);
+        // Answers start at random moments, as a learner's do, so that the end of
+        // speech falls anywhere in the recogniser's cycle.
+        pause(std::uniform_int_distribution(800, 1800)(random));
         acceptedMs.reset();
-        learner.write((sentence + "\n").toUtf8());
+        learner.write((recording.fileName() + "\n").toUtf8());
         QByteArray said;
-        await([&] { return said.append(learner.readAllStandardOutput()).contains("said"); }, 20000, "spd-say ends");
+        await([&] { return said.append(learner.readAllStandardOutput()).contains("said"); }, 20000,
+              "the recording played out");
         const double speakerEndMs = stopwatch.nowMs();
         await([&] { return acceptedMs.has_value(); }, 20000, "answer " + std::to_string(i) + " accepted");
         const auto accepting = std::find_if(recognitions.rbegin(), recognitions.rend(), [&](const Recognition& r) {
@@ -357,7 +382,7 @@ int main(int argc, char** argv) {
     line("  the accepting recognition (decoding in the worker)", decodes);
     line("  recognised -> accepted (the screen)", handlings);
     line("every recognition during the lesson", allRecognitions);
-    line("speech-dispatcher's end of utterance -> accepted", afterSpeaker);
+    line("the recording played out (pacat drained) -> accepted", afterSpeaker);
     std::printf("UI-thread stalls listening, recognising, balloon (%zu ticks): p99 %.2f ms, max %.2f ms "
                 "(target p99 <= 2, max <= 16)\n",
                 answering.ticks(), answering.percentileMs(0.99), answering.maxMs());
@@ -374,8 +399,10 @@ int main(int argc, char** argv) {
         QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
         const QString name = comm.open(QIODevice::ReadOnly) ? QString(comm.readAll()).trimmed() : QString();
         const double rss = statusMiB(child, "VmRSS:");
-        std::printf("%s (pid %d): resident %.0f MiB (peak %.0f MiB), %.2f x the model files (target <= 1.3)\n",
-                    qPrintable(name), int(child), rss, statusMiB(child, "VmHWM:"), rss / modelMiB);
+        std::printf("%s (pid %d): resident %.0f MiB (%.2f x the model files) once loaded, %.0f MiB (%.2f x) after "
+                    "the lesson, peak %.0f MiB (target <= 1.3 x)\n",
+                    qPrintable(name), int(child), residentWhenLoaded[child], residentWhenLoaded[child] / modelMiB,
+                    rss, rss / modelMiB, statusMiB(child, "VmHWM:"));
     }
     return 0;
 }

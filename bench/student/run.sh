@@ -2,8 +2,9 @@
 # Student mode on the real audio road: end of speech to accepted answer, the
 # UI thread's stalls and the memory of the app and its worker, with a base-sized
 # scripted model (made here, never committed) whose decoder writes the answer's
-# eight tokens. Starts private audio services and a private display, as the
-# tests do; about five minutes.
+# eight tokens; the learner's answers are an espeak-ng recording played into
+# the virtual microphone. Starts private audio services and a private display,
+# as the tests do; about five minutes.
 #   bench/student/run.sh [BUILD_DIR] [ANSWERS] [--without-view]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
