@@ -48,6 +48,9 @@ Item {
         objectName: "balloonImage"
         visible: balloon.controller.shown && balloon.controller.imagePath !== ""
         source: balloon.controller.imageSource
+        // Decoded off the UI thread: a picture seen for the first time took
+        // tens of milliseconds, a visible hitch as the balloon starts.
+        asynchronous: true
         fillMode: Image.PreserveAspectFit
         width: balloon.width * balloon.grow
         height: balloon.height * balloon.grow
