@@ -26,6 +26,7 @@
 #include "Interactive/StudentScreenFakes.h"
 #include "OvASR/OvASRBuilder.h"
 #include "TalkStateMachine/TalkFakes.h"
+#include "platform/DirectoryAssetBundle.h"
 #include "platform/QtAudioRecorder.h"
 #include "platform/QtSpeechSynthesizer.h"
 #include "support/MemoryPreferences.h"
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
     const QString modelDir = qEnvironmentVariable("ORVALO_MODEL_DIR");
     const QString sentence = qEnvironmentVariable("ORVALO_BENCH_SENTENCE");
     if (answers < 1 || modelDir.isEmpty() || sentence.isEmpty())
-        fail("usage: ORVALO_MODEL_DIR=DIR ORVALO_BENCH_SENTENCE=TEXT student_road_bench [ANSWERS]");
+        fail("usage: ORVALO_MODEL_DIR=DIR ORVALO_BENCH_SENTENCE=TEXT student_road_bench [ANSWERS] [--without-view]");
 
     Stopwatch stopwatch;
     StallMeter idle;
@@ -263,8 +264,9 @@ int main(int argc, char** argv) {
         std::make_shared<FakeProgressRepo>(),
         clock,
         std::make_shared<FakeStudentDialogs>(),
-        std::make_shared<ListedAssets>(std::vector<std::string>{"assets/images/good_job_slices/star.png"}),
-        QUrl(),
+        // The balloon's pictures, which the build copies beside the programs.
+        std::make_shared<DirectoryAssetBundle>(QCoreApplication::applicationDirPath()),
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/"),
         std::make_shared<CountingKeepAwake>(),
         InteractiveTalkTimings{},
         {}};
