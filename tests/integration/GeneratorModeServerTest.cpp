@@ -150,7 +150,11 @@ TEST(GeneratorAgainstServer, AServerWithoutAModelSaysWhyTheJobFailed) {
     screens.form->setTopic("Shopping for fruit");
     screens.form->generate();
     ASSERT_TRUE(eventually([&] { return screens.form == nullptr; }));
-    ASSERT_TRUE(eventually([&] { return screens.loaded() && !screens.status->processing(); }));
+    // Until the fetch after the form's closing answers, the screen still shows the status before the job.
+    ASSERT_TRUE(eventually([&] {
+        return screens.loaded() && !screens.status->processing() &&
+               screens.status->statusLine() != "Generating lesson status: None";
+    }));
     EXPECT_EQ(screens.status->statusLine(), "Generating lesson status: Failed");
     ASSERT_EQ(screens.status->detailLines().size(), 2);
     EXPECT_EQ(screens.status->detailLines()[1], "Reason: Lesson generation is not configured on this server.");

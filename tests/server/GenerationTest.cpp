@@ -396,14 +396,20 @@ TEST_P(Generation, TheServersOwnWorkerRunsTheWholeExchange) {
 }
 
 TEST_P(Generation, AStoppedWorkerGivesItsJobBackAtOnce) {
-    std::atomic<bool> answered{false};
-    std::atomic<bool> released{false};
-    script = [&](const Json& request, int call) {
+    // Shared with the model's handler, which runs the hung request on the
+    // server's thread; the test ends only once that request has been answered.
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    const auto firstAnswered = std::make_shared<std::atomic<bool>>(false);
+    script = [answered, released, firstAnswered](const Json& request, int call) {
         // The first request hangs until the test lets it go.
-        for (int waited = 0; call == 1 && !released && waited < 300; ++waited)
+        for (int waited = 0; call == 1 && !*released && waited < 300; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        answered = call == 1 || answered;
-        return goodLesson(request, call);
+        *answered = call == 1 || *answered;
+        ApiResponse reply = goodLesson(request, call);
+        if (call == 1)
+            *firstAnswered = true;
+        return reply;
     };
     const TestUser user = harness().signedInUser("gen-stop@example.com");
     ASSERT_EQ(start(user, generateRequest(prepared(user))).status, 200);
@@ -412,12 +418,15 @@ TEST_P(Generation, AStoppedWorkerGivesItsJobBackAtOnce) {
     stopping.start();
     ASSERT_TRUE(model.waitForCalls(1, std::chrono::seconds(30)));
     stopping.stop();
-    EXPECT_FALSE(answered) << "stop() waited for the model";
-    released = true;
+    EXPECT_FALSE(*answered) << "stop() waited for the model";
+    *released = true;
 
     EXPECT_EQ(status(user)->status, "Processing");
     // Back in the queue without waiting for a lease, and not counted as a try.
     const auto retaken = harness().server().generationJobs().claim(harness().clock().nowMilliseconds(), 60, 0);
     ASSERT_TRUE(retaken);
     EXPECT_EQ(retaken->attempts, 1);
+    for (int waited = 0; waited < 100 && !*firstAnswered; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(*firstAnswered) << "the hung request was let go";
 }
