@@ -28,10 +28,8 @@
 #include "TalkStateMachine/TalkFakes.h"
 #include "platform/DirectoryAssetBundle.h"
 #include "platform/QtAudioRecorder.h"
-#include "platform/QtSpeechSynthesizer.h"
-#include "support/MemoryPreferences.h"
+#include "support/DesktopSpeech.h"
 #include "support/MorningClock.h"
-#include "support/SpeechFakes.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,18 +246,15 @@ int main(int argc, char** argv) {
     std::vector<Recognition> recognitions;
     auto recorder = std::make_shared<EarRecorder>(stopwatch);
     auto clock = std::make_shared<MorningClock>();
-    auto preferences = std::make_shared<MemoryPreferences>();
     auto lessons = std::make_shared<FakeLessonRepository>();
     lessons->lessons.push_back(benchLesson(sentence.toStdString(), answers));
     InteractiveTalkServices services{
-        MouthAndEarsServices{std::make_shared<QtSpeechSynthesizer>(), recorder, [preferences] { return preferences; },
-                             std::make_shared<TempFolders>(),
-                             [&](std::string language) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
-                                 auto creating = OvASRBuilder::createAsr(std::move(language));
-                                 auto asr = co_await creating;
-                                 co_return std::make_shared<TimedAsr>(std::move(asr), stopwatch, recognitions);
-                             },
-                             clock, &OvASRBuilder::createVoiceActivity},
+        desktopSpeech(recorder, clock,
+                      [&](std::string language) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+                          auto creating = OvASRBuilder::createAsr(std::move(language));
+                          auto asr = co_await creating;
+                          co_return std::make_shared<TimedAsr>(std::move(asr), stopwatch, recognitions);
+                      }),
         lessons,
         std::make_shared<FakeProgressRepo>(),
         clock,

@@ -1,12 +1,9 @@
 #include "Interactive/InteractiveTalkWidgetController.h"
 #include "Interactive/StudentScreenFakes.h"
-#include "OvASR/OvASRBuilder.h"
 #include "TalkStateMachine/TalkFakes.h"
 #include "platform/QtAudioRecorder.h"
-#include "platform/QtSpeechSynthesizer.h"
-#include "support/MemoryPreferences.h"
+#include "support/DesktopSpeech.h"
 #include "support/MorningClock.h"
-#include "support/SpeechFakes.h"
 
 #include <QProcess>
 #include <QTest>
@@ -39,14 +36,10 @@ void learnerSays(const QString& text) {
 // Needs the services of scripts/start-audio.sh.
 TEST(StudentAudioRoad, ASpokenGreetingAnswerIsHeardRecognisedAndAccepted) {
     qputenv("ORVALO_MODEL_DIR", ORVALO_SCRIPTED_MODEL_DIR);
-    auto folders = std::make_shared<TempFolders>();
-    auto preferences = std::make_shared<MemoryPreferences>();
     auto clock = std::make_shared<MorningClock>();
     auto dialogs = std::make_shared<FakeStudentDialogs>();
     InteractiveTalkServices services{
-        MouthAndEarsServices{std::make_shared<QtSpeechSynthesizer>(), std::make_shared<QtAudioRecorder>(),
-                             [preferences] { return preferences; }, folders, &OvASRBuilder::createAsr, clock,
-                             &OvASRBuilder::createVoiceActivity},
+        desktopSpeech(std::make_shared<QtAudioRecorder>(), clock),
         std::make_shared<FakeLessonRepository>(),
         std::make_shared<FakeProgressRepo>(),
         clock,
