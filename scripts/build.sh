@@ -3,6 +3,7 @@
 # (executables and the app library in build/bin/).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 source "$root/scripts/timing.sh"
 "$root/scripts/setup.sh"
 timed build "configuring build/" cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -15,6 +15,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 source "$root/scripts/timing.sh"
 asset_root="${1:-$root}"
 dest="$asset_root/assets/sherpa-onnx-whisper-base"

@@ -5,6 +5,7 @@
 #   icon1024.svg   -> OUT_DIR/icon1024.png                 (1024 x 1024)
 #   app_icon.svg   -> OUT_DIR/app_icon.png                 (256 x 256)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/error-trap.sh"
 
 prog=${0##*/}
 

@@ -13,6 +13,7 @@
 # model (and no internet to fetch it) the check is skipped with a note.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 port="${ORVALO_RUN_PORT:-8787}"
 data_dir="$root/build/run/server-data"
 arguments=("$@")

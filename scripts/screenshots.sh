@@ -4,6 +4,7 @@
 # private HOME. Xvfb is stopped by its process id.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 out="$root/docs/screenshots"
 cmake --build "$root/build" --target orvalo-shell-screenshots orvalo-student-screenshots orvalo-teacher-screenshots orvalo_assets >/dev/null
 

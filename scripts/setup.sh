@@ -10,6 +10,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 sherpa_version="1.13.8"
 sherpa_integrity="sha512-6plnhjagsSeTntCgnlag86hWbs/uZE9Crms1LgOb68/1nKsIQjMd+WG519m+aPwT6TrsBOiEMzrx41t8sL5L5g=="
 sherpa_dir="$root/third_party/sherpa-onnx"
@@ -63,9 +64,10 @@ allow_main_cluster() {
 install_debian_packages() {
     local wanted missing=() package
     mapfile -t wanted < <(wanted_packages)
-    # One query for all: the installed ones among them.
+    # One query for all: the installed ones among them. dpkg-query exits 1 when it
+    # has never heard of some of them; those are simply missing.
     local installed
-    installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null |
+    installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null || true; } |
         awk '$1 == "ii" { printf "%s ", $2 }')"
     for package in "${wanted[@]}"; do
         [[ "$installed" == *" $package "* ]] || missing+=("$package")

@@ -11,6 +11,7 @@
 #   eval "$(scripts/start-audio.sh DIR)"    start; prints the lines that export the addresses
 #   scripts/start-audio.sh --stop DIR       stop what was started in DIR, by process id
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/error-trap.sh"
 
 stop=false
 if [[ "${1:-}" == "--stop" ]]; then

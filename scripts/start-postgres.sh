@@ -8,6 +8,7 @@
 # folder of its own in /tmp, named in DIR/location and removed by --stop.
 # Fails loudly when PostgreSQL is not installed.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/error-trap.sh"
 
 stop=false
 if [[ "${1:-}" == "--stop" ]]; then

@@ -5,6 +5,7 @@
 #   eval "$(scripts/start-xvfb.sh DIR)"    start; prints the line that exports DISPLAY
 #   scripts/start-xvfb.sh --stop DIR       stop what was started in DIR, by process id
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/error-trap.sh"
 
 stop=false
 if [[ "${1:-}" == "--stop" ]]; then

@@ -4,6 +4,7 @@
 # a Wine prefix inside build/windows/ (never ~/.wine).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 build="$root/build/windows"
 
 "$root/scripts/build-windows.sh"

@@ -16,6 +16,7 @@
 # read or written.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 source "$root/scripts/timing.sh"
 fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 build=true

@@ -8,6 +8,7 @@
 #   scripts/validate-all.sh [REPORT_FOLDER]   (default: build/validation)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/error-trap.sh"
 reports="$(mkdir -p "${1:-$root/build/validation}" && cd "${1:-$root/build/validation}" && pwd)"
 languages=(en es de pt pl)
 

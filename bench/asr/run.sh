@@ -10,6 +10,7 @@
 #   bench/asr/run.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/error-trap.sh"
 build="${1:-$root/build}"
 models="$build/bench-models"
 for kind in base base-eot; do

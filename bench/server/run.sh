@@ -3,6 +3,7 @@
 # Needs a built tree (build/ or $1); prints one table per backend.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/error-trap.sh"
 build="${1:-$root/build}"
 seconds="${ORVALO_BENCH_SECONDS:-5}"
 pg_dir="$build/postgres"

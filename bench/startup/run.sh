@@ -6,6 +6,7 @@
 #   bench/startup/run.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/error-trap.sh"
 build="${1:-$root/build}"
 runs="${2:-15}"
 cmake --build "$build" --target orvalo_team bare_window_bench orvalo_assets >/dev/null

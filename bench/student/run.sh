@@ -8,6 +8,7 @@
 #   bench/student/run.sh [BUILD_DIR] [ANSWERS] [--without-view]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/scripts/error-trap.sh"
 build="${1:-$root/build}"
 answers="${2:-24}"
 sentence="yes thank you the water is good"

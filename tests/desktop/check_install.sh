@@ -3,6 +3,7 @@
 # program behind bin/orvalo, its libraries beside it, the assets, the desktop
 # entry, the metainfo and the icons; then runs the installed program.
 set -euo pipefail
+source "@CMAKE_SOURCE_DIR@/scripts/error-trap.sh"
 build_dir="$1"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT

@@ -4,6 +4,7 @@
 #   fetch_model_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir="$1"
+source "$source_dir/scripts/error-trap.sh"
 source "$source_dir/tests/scripts/assert.sh"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

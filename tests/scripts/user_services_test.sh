@@ -7,6 +7,7 @@
 #   user_services_test.sh SOURCE_DIR CTEST_REGEX
 set -euo pipefail
 source_dir="$1"
+source "$source_dir/scripts/error-trap.sh"
 tests_regex="$2"
 source "$source_dir/tests/scripts/assert.sh"
 work="$(mktemp -d)"
