@@ -18,6 +18,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/error-trap.sh"
 source "$root/scripts/timing.sh"
+started=$SECONDS
 fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 build=true
 if [[ "${1:-}" == "--no-build" ]]; then
@@ -26,6 +27,21 @@ if [[ "${1:-}" == "--no-build" ]]; then
 fi
 ctest_args=("$@")
 
+# However the run ends, its services stop and it says how long it took.
+services=false
+finish() {
+    local status=$?
+    if $services; then stop_services; fi
+    if ((status == 0)); then
+        echo "test: the whole run took $((SECONDS - started)) s"
+    else
+        echo "test: the run failed after $((SECONDS - started)) s" >&2
+    fi
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 if $build; then
     "$root/scripts/setup.sh" --test
     "$root/scripts/build.sh"
@@ -33,15 +49,14 @@ fi
 
 run_dir="$(mktemp -d "${TMPDIR:-/tmp}/orvalo-test.XXXXXX")"
 test_home="$root/build/test-homes/${run_dir##*/}"
+services=true
 stop_services() {
     "$root/scripts/start-xvfb.sh" --stop "$run_dir/xvfb" || true
     "$root/scripts/start-audio.sh" --stop "$run_dir/audio" || true
     "$root/scripts/start-postgres.sh" --stop "$run_dir/postgres" || true
     rm -rf "$run_dir" "$test_home"
+    services=false
 }
-trap stop_services EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # Each start script prints the lines that export its addresses.
 start_service() {  # SCRIPT FOLDER
@@ -104,7 +119,6 @@ else
     echo "test: the sanitizer run is left out (ORVALO_TEST_SANITIZERS=0)"
 fi
 stop_services
-trap - EXIT
 
 # Called through timed, where a failing step does not end the script: each step checks.
 fuzz() {
