@@ -50,6 +50,10 @@ export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/hom
     XDG_CACHE_HOME="$dir/home/.cache" PULSE_RUNTIME_PATH="$dir/pulse" PULSE_STATE_PATH="$dir/pulse" \
     PULSE_CLIENTCONFIG="$dir/client.conf" PULSE_SERVER="unix:$dir/pulse/native" \
     SPEECHD_ADDRESS="unix_socket:$dir/speechd.sock" DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus"
+# A locale every Debian system has: speech-dispatcher ends at start when the caller's
+# names one that is not installed.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset LANGUAGE
 
 # A run stopped before its --stop leaves its services behind: replace them.
 stop_all
