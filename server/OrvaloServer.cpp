@@ -92,9 +92,12 @@ void OrvaloServer::_addRoutes() {
 }
 
 ApiResponse OrvaloServer::_health() {
-    if (_database.reachable())
-        return ApiResponse::json(200, Json{{"status", "ok"}, {"database", "ok"}});
-    return ApiResponse::json(503, Json{{"status", "unavailable"}, {"database", "unreachable"}});
+    const bool reachable = _database.reachable();
+    Json health{{"status", reachable ? "ok" : "unavailable"},
+                {"database", reachable ? "ok" : "unreachable"}};
+    if (!_options.instanceId.empty())
+        health["instance"] = _options.instanceId;
+    return ApiResponse::json(reachable ? 200 : 503, health);
 }
 
 HttpServer::Handler

@@ -37,6 +37,8 @@ Options:
   --client-id ID            default orvalodesktop
   --identity-pool-id ID     default eu-west-1:00000000-0000-0000-0000-000000000000
   --auto-confirm            confirm sign-ups without e-mail (one-machine use)
+  --instance-id ID          echoed by /healthz as "instance", so the program that
+                            started this server can tell that it answers
   --public-url URL          address clients reach this server at, used in picture
                             upload addresses (default: http:// + the request's Host)
   --generation-workers N    lesson generation workers in the serving process

@@ -61,6 +61,13 @@ void checkDatabaseUrl(const std::string& url) {
                         "...' URL");
 }
 
+// Letters, digits and dashes only: the id goes into a JSON answer and log lines.
+void checkInstanceId(const std::string& id) {
+    constexpr const char* kAllowed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
+    if (id.empty() || id.size() > 64 || id.find_first_not_of(kAllowed) != std::string::npos)
+        throw Exception("--instance-id needs 1 to 64 letters, digits or dashes");
+}
+
 bool isVersion(const std::string& text) {
     int parts = 0;
     std::size_t start = 0;
@@ -122,6 +129,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             const std::string& format = value();
             if (!server_log::parseFormat(format, options.logFormat))
                 throw Exception("--log-format needs text or json, got '" + format + "'");
+        } else if (argument == "--instance-id") {
+            options.instanceId = value();
+            checkInstanceId(options.instanceId);
         } else if (argument == "--auto-confirm") {
             options.identity.autoConfirm = true;
         } else if (argument.rfind("--", 0) == 0 && options.command.empty()) {

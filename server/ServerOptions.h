@@ -36,6 +36,9 @@ struct ServerOptions {
     /// Reverse proxies whose X-Forwarded-For names the real client.
     std::vector<std::string> trustedProxies;
     server_log::Format logFormat = server_log::Format::Text;
+    /// Echoed by /healthz, so the program that started this server can tell
+    /// that the answer comes from it; empty: not echoed.
+    std::string instanceId;
     /// Admin command words after the options (e.g. "user", "list"); empty to serve.
     std::vector<std::string> command;
 

@@ -31,8 +31,8 @@ TEST(ServerCli, HelpNamesEveryOptionAndCommand) {
     const CliRun help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* word : {"--listen", "--database", "--data-dir", "--app-version", "--region", "--user-pool-id",
-                             "--client-id", "--identity-pool-id", "--auto-confirm", "user list", "user set-quota",
-                             "ORVALO_SMTP_URL", "ORVALO_SERVER_KEY"})
+                             "--client-id", "--identity-pool-id", "--auto-confirm", "--instance-id", "user list",
+                             "user set-quota", "ORVALO_SMTP_URL", "ORVALO_SERVER_KEY"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 }
 
@@ -69,6 +69,33 @@ TEST(ServerCli, FailuresNameTheFolderOrAddressAtFault) {
         EXPECT_EQ(failure.message().rfind("Cannot listen on 127.0.0.1:" + std::to_string(first.port()) + ": ", 0), 0u)
             << failure.message();
     }
+}
+
+// What a program that starts its own server on port 0 relies on: the log line
+// naming the port chosen, and /healthz naming the instance it was given.
+TEST(ServerCli, OnPortZeroTheListeningLineNamesThePortAndHealthTheInstance) {
+    TestBackend backend(TestBackend::Kind::Sqlite);
+    TestClock clock;
+    ServerOptions options;
+    options.listenPort = 0;
+    options.dataDir = backend.dataDir();
+    options.instanceId = "started-by-this-test";
+    ::testing::internal::CaptureStdout();
+    OrvaloServer server(options, OrvaloServer::Dependencies{nullptr, clock});
+    server.start();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(server.port(), 0);
+    EXPECT_NE(logged.find(" INFO event=listening address=127.0.0.1:" + std::to_string(server.port()) + " "),
+              std::string::npos)
+        << logged;
+    const Json health = HttpClient(server.port()).send("GET", "/healthz", {}, "").json();
+    EXPECT_EQ(health["status"], "ok");
+    EXPECT_EQ(health["instance"], "started-by-this-test");
+
+    options.instanceId.clear();
+    OrvaloServer unnamed(options, OrvaloServer::Dependencies{nullptr, clock});
+    unnamed.start();
+    EXPECT_FALSE(HttpClient(unnamed.port()).send("GET", "/healthz", {}, "").json().contains("instance"));
 }
 
 TEST(ServerCli, UsageErrorsExitWithTwo) {

@@ -24,12 +24,14 @@ TEST(ServerOptions, DefaultsAndFlags) {
     EXPECT_EQ(defaults.identity.identityPoolId, "eu-west-1:00000000-0000-0000-0000-000000000000");
     EXPECT_EQ(defaults.identity.loginKey(), "cognito-idp.eu-west-1.amazonaws.com/eu-west-1_orvalo");
     EXPECT_FALSE(defaults.identity.autoConfirm);
+    EXPECT_EQ(defaults.instanceId, "");
     EXPECT_EQ(defaults.effectiveDatabaseUrl(), (defaults.dataDir / "orvalo.db").string());
 
     const ServerOptions set = ServerOptions::parse(
         {"--listen", "0.0.0.0:0", "--database", "postgresql://db/orvalo", "--data-dir", "/d", "--app-version",
          "1.2.3", "--region", "us-east-1", "--user-pool-id", "us-east-1_x", "--client-id", "c",
-         "--identity-pool-id", "us-east-1:1", "--auto-confirm", "user", "set-quota", "a@b.c", "--lessons", "3"});
+         "--identity-pool-id", "us-east-1:1", "--auto-confirm", "--instance-id", "a1-B2", "user", "set-quota",
+         "a@b.c", "--lessons", "3"});
     EXPECT_EQ(set.listenHost, "0.0.0.0");
     EXPECT_EQ(set.listenPort, 0);
     EXPECT_EQ(set.effectiveDatabaseUrl(), "postgresql://db/orvalo");
@@ -39,6 +41,7 @@ TEST(ServerOptions, DefaultsAndFlags) {
     EXPECT_EQ(set.identity.clientId, "c");
     EXPECT_EQ(set.identity.identityPoolId, "us-east-1:1");
     EXPECT_TRUE(set.identity.autoConfirm);
+    EXPECT_EQ(set.instanceId, "a1-B2");
     EXPECT_EQ(set.command, (std::vector<std::string>{"user", "set-quota", "a@b.c", "--lessons", "3"}));
 }
 
@@ -83,7 +86,11 @@ TEST(ServerOptions, RefusesBadArguments) {
                                                     {"--database", ""},
                                                     {"--max-connections", "0"},
                                                     {"--request-timeout", "x"},
-                                                    {"--log-format", "xml"}};
+                                                    {"--log-format", "xml"},
+                                                    {"--instance-id", ""},
+                                                    {"--instance-id", "a b"},
+                                                    {"--instance-id", "\"}"},
+                                                    {"--instance-id", std::string(65, 'a')}};
     for (const auto& arguments : bad)
         EXPECT_THROW(ServerOptions::parse(arguments), Exception) << ::testing::PrintToString(arguments);
 }
