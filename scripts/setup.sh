@@ -126,10 +126,14 @@ install_npm_libraries() {
 }
 
 # npm pack without installing: the packages' own dependencies are not needed.
-# Prints the path of the checked tarball inside the folder $1.
+# Prints the path of the checked tarball inside the folder $1. Runs in a command
+# substitution, where a failure does not end the script: each step checks.
 npm_pack_checked() {
     local work="$1" package="$2" integrity="$3"
-    (cd "$work" && npm pack --silent "$package" >/dev/null)
+    if ! (cd "$work" && npm pack --loglevel=error "$package" >/dev/null); then
+        echo "setup: npm could not fetch $package (is the npm registry reachable?)" >&2
+        exit 1
+    fi
     local tarball
     tarball="$(ls "$work"/*.tgz)"
     local actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"

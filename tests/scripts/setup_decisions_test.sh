@@ -155,16 +155,21 @@ expect_eq "$calls" "$(
     echo "# Written by Orvalo scripts/setup.sh while it installs PostgreSQL; removed afterwards."
     echo "create_main_cluster = off"
     apt_calls "${everything[*]} nodejs npm"
-    echo "npm pack --silent sherpa-onnx-linux-x64@$sherpa_version"
+    echo "npm pack --loglevel=error sherpa-onnx-linux-x64@$sherpa_version"
     echo "sudo rm -f $cluster_conf"
 )" "nothing installed: calls"
 expect_contains "$err" "setup: sherpa-onnx-linux-x64@$sherpa_version package integrity mismatch" "nothing installed"
 [[ ! -e "$machine/tree/third_party/sherpa-onnx" ]] || fail "nothing installed: the refused package was installed"
-# What apt installed is not asked for again.
+# What apt installed is not asked for again; an npm that cannot reach the registry is reported.
 : >"$machine/calls"
+printf '#!/usr/bin/env bash\necho "npm $*" >>"$STAND_IN_CALLS"\necho "npm ERR! network request failed" >&2\nexit 1\n' \
+    >"$machine/bin/npm"
 run_setup
+expect_eq "$status" 1 "no registry: exit status"
 expect_contains "$out" "setup: Debian packages already installed" "second run"
-expect_eq "$calls" "npm pack --silent sherpa-onnx-linux-x64@$sherpa_version" "second run: calls"
+expect_eq "$calls" "npm pack --loglevel=error sherpa-onnx-linux-x64@$sherpa_version" "second run: calls"
+expect_contains "$err" "npm ERR! network request failed
+setup: npm could not fetch sherpa-onnx-linux-x64@$sherpa_version (is the npm registry reachable?)" "no registry"
 
 # Everything installed: nothing is asked of sudo, apt-get or npm.
 new_machine everything
