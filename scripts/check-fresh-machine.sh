@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The first commands of a new user on a fresh Debian 12 machine, checked in a
 # clean Debian 12 root made for the run with mmdebstrap (minbase: what a bare
-# Debian 12 system or container holds) from this machine's own Debian mirrors.
-# The committed tree goes in as a fresh clone holds it, then scripts/setup.sh
-# --test and the CMake configure step run there as root. A package missing from
-# scripts/packages*.txt, or a set-up step that fails on a bare system, fails the
-# check. The root lives in a folder of its own in the temporary folder; /proc and
-# /dev are mounted into it in a mount namespace of this run, and everything is
-# unmounted and removed at the end, on failure and Ctrl-C too.
+# Debian 12 system or container holds) with this machine's own network settings:
+# its Debian mirrors, its name servers, the certificate authorities it added (a
+# TLS proxy's, for the npm registry) and its proxy variables. A fresh clone of the
+# committed tree goes in, then scripts/setup.sh --test and the CMake configure
+# step run there as root. A package missing from scripts/packages*.txt, or a
+# set-up step that fails on a bare system, fails the check. The root is a memory
+# file system mounted on a folder of its own in the temporary folder, in a mount
+# namespace of this run with /proc and /dev mounted into it; everything is
+# unmounted and removed at the end, on failure and Ctrl-C too, and nothing of it
+# outlives the namespace even when the run is killed.
 # Needs root (mmdebstrap, chroot, mount): developers run it with sudo.
 #
 #   scripts/check-fresh-machine.sh           the whole set-up, test-only packages included
@@ -41,8 +44,8 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/orvalo-fresh-machine.XXXXXX")"
 target="$work/root"
 checkout=/root/orvalo
 
-mounted() {  # the mount points under the root, deepest first
-    awk -v prefix="$target/" 'index($2, prefix) == 1 { print $2 }' /proc/self/mounts | sort -r
+mounted() {  # the root and the mount points under it, deepest first
+    awk -v root="$target" '$2 == root || index($2, root "/") == 1 { print $2 }' /proc/self/mounts | sort -r
 }
 # Processes a package's scripts left running in the root, stopped by process id.
 stop_root_processes() {
@@ -84,6 +87,9 @@ if ((${#mirrors[@]} == 0)); then
     exit 1
 fi
 
+# Unpacking thousands of files is quicker in memory, and removing them is an unmount.
+mkdir "$target"
+mount -t tmpfs -o size=12g,mode=755 orvalo-fresh-machine "$target"
 make_root() {
     mmdebstrap --variant=minbase --mode=root --quiet bookworm "$target" "${mirrors[@]}"
 }
@@ -92,14 +98,23 @@ timed fresh-machine "making a clean Debian 12 root (${mirrors[*]})" make_root
 # A fresh clone of this checkout: the committed tree, nothing built or fetched.
 git -c safe.directory="$root" -c safe.directory="$root/.git" clone --quiet --depth 1 "file://$root" "$target$checkout"
 cp -L /etc/resolv.conf "$target/etc/resolv.conf"
+# The ca-certificates package adds these to the bundle when setup.sh installs it.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    mkdir -p "$target/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$target/usr/local/share/ca-certificates/"
+fi
 # Packages install their services without starting them, as on an image being built.
 printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
 chmod 755 "$target/usr/sbin/policy-rc.d"
 mount --rbind /dev "$target/dev"
 mount -t proc proc "$target/proc"
 
+proxies=()
+for variable in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+    [[ -n "${!variable:-}" ]] && proxies+=("$variable=${!variable}")
+done
 in_root() {  # COMMAND: runs in the checkout inside the root, as a new login would
-    chroot "$target" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+    chroot "$target" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 "${proxies[@]}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd $checkout && $1" </dev/null
 }
