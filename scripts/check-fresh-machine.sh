@@ -13,18 +13,13 @@
 # outlives the namespace even when the run is killed.
 # Needs root (mmdebstrap, chroot, mount): developers run it with sudo.
 #
-#   scripts/check-fresh-machine.sh           the whole set-up, test-only packages included
-#   scripts/check-fresh-machine.sh --quick   the run-and-build set installed and configured;
-#                                            the test-only packages only resolved by apt
+#   scripts/check-fresh-machine.sh
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/error-trap.sh"
 source "$root/scripts/timing.sh"
-quick=false
-if [[ "${1:-}" == --quick && $# == 1 ]]; then
-    quick=true
-elif [[ $# -gt 0 ]]; then
-    echo "usage: check-fresh-machine.sh [--quick]" >&2
+if [[ $# -gt 0 ]]; then
+    echo "usage: check-fresh-machine.sh" >&2
     exit 2
 fi
 if [[ $(id -u) -ne 0 ]]; then
@@ -118,12 +113,5 @@ in_root() {  # COMMAND: runs in the checkout inside the root, as a new login wou
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd $checkout && $1" </dev/null
 }
-if $quick; then
-    timed fresh-machine "scripts/setup.sh and the configure step in the root" in_root "scripts/build.sh --configure-only"
-    # The test-only packages resolve against the same archive (dependencies, conflicts).
-    timed fresh-machine "resolving the test-only packages in the root" \
-        in_root "grep -h -v -e '^#' -e '^\$' scripts/packages-test.txt | xargs apt-get install --simulate -q >/dev/null"
-else
-    timed fresh-machine "scripts/setup.sh --test and the configure step in the root" \
-        in_root "scripts/setup.sh --test && scripts/build.sh --configure-only"
-fi
+timed fresh-machine "scripts/setup.sh --test and the configure step in the root" \
+    in_root "scripts/setup.sh --test && scripts/build.sh --configure-only"
