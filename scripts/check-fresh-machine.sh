@@ -54,6 +54,7 @@ stop_root_processes() {
 }
 clean_up() {
     local status=$? mount_point
+    [[ -z "$step_pid" ]] || kill "$step_pid" 2>/dev/null || true
     stop_root_processes
     for mount_point in $(mounted); do
         umount "$mount_point" || umount --lazy "$mount_point" || true
@@ -70,6 +71,7 @@ clean_up() {
         echo "fresh-machine: failed after $((SECONDS - started)) s" >&2
     fi
 }
+step_pid=""
 trap clean_up EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -85,10 +87,18 @@ fi
 # Unpacking thousands of files is quicker in memory, and removing them is an unmount.
 mkdir "$target"
 mount -t tmpfs -o size=12g,mode=755 orvalo-fresh-machine "$target"
-make_root() {
-    mmdebstrap --variant=minbase --mode=root --quiet bookworm "$target" "${mirrors[@]}"
+# A long step runs in the background while the script waits, so that Ctrl-C stops
+# the run at once: apt and dpkg would finish their installation first.
+stoppable() {  # COMMAND...
+    "$@" &
+    step_pid=$!
+    wait "$step_pid"
 }
-timed fresh-machine "making a clean Debian 12 root (${mirrors[*]})" make_root
+make_root() {
+    stoppable mmdebstrap --variant=minbase --mode=root --quiet bookworm "$target" "${mirrors[@]}"
+}
+printf 'fresh-machine: from %s\n' "${mirrors[@]}"
+timed fresh-machine "making a clean Debian 12 root" make_root
 
 # A fresh clone of this checkout: the committed tree, nothing built or fetched.
 git -c safe.directory="$root" -c safe.directory="$root/.git" clone --quiet --depth 1 "file://$root" "$target$checkout"
@@ -109,7 +119,7 @@ for variable in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY;
     [[ -n "${!variable:-}" ]] && proxies+=("$variable=${!variable}")
 done
 in_root() {  # COMMAND: runs in the checkout inside the root, as a new login would
-    chroot "$target" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 "${proxies[@]}" \
+    stoppable chroot "$target" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 "${proxies[@]}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         bash -c "cd $checkout && $1" </dev/null
 }
