@@ -45,6 +45,12 @@ trap 'exit 143' TERM
 if $build; then
     "$root/scripts/setup.sh" --test
     "$root/scripts/build.sh"
+    # The Debian packages, built in their own folder from only what they hold,
+    # pass lintian with no error and no warning. Before the tests change HOME,
+    # so the build finds the user's compiler cache.
+    if ((${#ctest_args[@]} == 0)); then
+        timed test "making the Debian packages and checking them with lintian" "$root/scripts/package.sh" --check
+    fi
 fi
 
 run_dir="$(mktemp -d "${TMPDIR:-/tmp}/orvalo-test.XXXXXX")"
