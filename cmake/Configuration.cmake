@@ -1,5 +1,15 @@
 # The configuration document built into the app. Its deployment settings are
-# build options; ORVALO_CONFIG may name a replacement at run time.
+# build options; a configuration file may replace it at run time (ORVALO_CONFIG,
+# or orvalo-config.json in the user's or the system's configuration folder).
+# ORVALO_LOCAL_SERVER: the app starts its own orvalo-server on SQLite in the
+# user's data folder instead of using the hosted service. Off for development
+# (scripts/run.sh and the tests run their own server); the desktop package turns it on.
+option(ORVALO_LOCAL_SERVER "Built-in configuration: the app starts its own orvalo-server" OFF)
+if(ORVALO_LOCAL_SERVER)
+    set(ORVALO_LOCAL_SERVER_JSON true)
+else()
+    set(ORVALO_LOCAL_SERVER_JSON false)
+endif()
 set(ORVALO_AWS_REGION "eu-west-1" CACHE STRING "Region of the identity service and the API")
 set(ORVALO_USER_POOL_ID "eu-west-1_orvalo" CACHE STRING "Identity user pool id")
 set(ORVALO_USER_POOL_CLIENT_ID "orvalodesktop" CACHE STRING "Identity app client id")
@@ -18,3 +28,12 @@ configure_file(${CMAKE_SOURCE_DIR}/config/orvalo-config.json.in
 file(READ ${CMAKE_BINARY_DIR}/generated/orvalo-config.json ORVALO_CONFIG_TEXT)
 configure_file(${CMAKE_SOURCE_DIR}/config/BuiltInConfiguration.cpp.in
                ${CMAKE_BINARY_DIR}/generated/BuiltInConfiguration.cpp @ONLY)
+
+# Where the installed program finds orvalo-server, relative to its own folder:
+# cmake/Desktop.cmake installs the program in lib/orvalo, server/ the server in bin.
+include(GNUInstallDirs)
+file(RELATIVE_PATH ORVALO_SERVER_DIR_FROM_PROGRAM /lib/orvalo /${CMAKE_INSTALL_BINDIR})
+
+# A commented sample for pointing the app at a shared server, in the desktop package.
+install(FILES ${CMAKE_SOURCE_DIR}/config/orvalo-config.sample.json
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/orvalo/examples)

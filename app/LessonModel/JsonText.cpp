@@ -31,26 +31,31 @@ void requireDepthWithinLimit(std::string_view text) {
     }
 }
 
-} // namespace
-
-Json parseJsonText(std::string_view text) {
+Json parse(std::string_view text, bool ignoreComments) {
     // The parser takes a NUL byte for the end of input and would ignore what
     // follows; JSON text never holds one (strings escape it as \u0000).
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw Exception("Invalid JSON: a NUL byte at offset " + std::to_string(nul));
     requireDepthWithinLimit(text);
     try {
-        return Json::parse(text.begin(), text.end());
+        return Json::parse(text.begin(), text.end(), nullptr, true, ignoreComments);
     } catch (const Json::exception& failure) {
         throw Exception(std::string("Invalid JSON: ") + failure.what());
     }
 }
 
-Json parseJsonObjectText(std::string_view text) {
-    Json value = parseJsonText(text);
+Json requireObject(Json value) {
     if (!value.is_object())
         throw Exception(std::string("Expected a JSON object, got ") + value.type_name());
     return value;
 }
+
+} // namespace
+
+Json parseJsonText(std::string_view text) { return parse(text, false); }
+
+Json parseJsonObjectText(std::string_view text) { return requireObject(parse(text, false)); }
+
+Json parseCommentedJsonObjectText(std::string_view text) { return requireObject(parse(text, true)); }
 
 } // namespace orvalo

@@ -18,4 +18,7 @@ Json parseJsonText(std::string_view text);
 /// Parses text that must hold a JSON object.
 Json parseJsonObjectText(std::string_view text);
 
+/// The same, allowing // and /* */ comments, as in hand-written settings files.
+Json parseCommentedJsonObjectText(std::string_view text);
+
 } // namespace orvalo

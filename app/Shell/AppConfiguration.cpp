@@ -2,8 +2,10 @@
 
 #include "LessonModel/JsonText.h"
 #include "Support/Exception.h"
+#include "Support/Log.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <vector>
@@ -48,7 +50,7 @@ std::string IdentitySettings::loginProvider() const {
 }
 
 AppConfiguration AppConfiguration::fromText(std::string_view configurationText) {
-    const Json parsed = parseJsonObjectText(configurationText);
+    const Json parsed = parseCommentedJsonObjectText(configurationText);
     Json document = parsed;
     if (parsed.contains("custom")) {
         if (!parsed["custom"].is_object())
@@ -60,9 +62,14 @@ AppConfiguration AppConfiguration::fromText(std::string_view configurationText) 
 }
 
 AppConfiguration AppConfiguration::load() {
-    const QString path = qEnvironmentVariable("ORVALO_CONFIG");
+    QString path = qEnvironmentVariable("ORVALO_CONFIG");
     if (path.isEmpty())
+        path = QStandardPaths::locate(QStandardPaths::AppConfigLocation, QString::fromLatin1(kFileName));
+    if (path.isEmpty()) {
+        log("Configuration: the built-in document");
         return fromText(builtInText());
+    }
+    log("Configuration: " + path.toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception("Cannot read the configuration " + path.toStdString() + ": " +
@@ -106,6 +113,19 @@ std::string AppConfiguration::upgradeRequestEmail() const {
     if (address.find('@') == std::string::npos)
         throw Exception("Configuration entry upgrade_request_email is not an e-mail address: " + address);
     return address;
+}
+
+bool AppConfiguration::startsLocalServer() const {
+    return _document.contains("local_server") && flag(_document, "local_server", "");
+}
+
+AppConfiguration AppConfiguration::servedBy(const QUrl& server) const {
+    const std::string address = server.toString().toStdString();
+    Json document = _document;
+    document["identity_endpoints"] = Json{{"user_pool", address}, {"identity_pool", address}};
+    const QUrl api = server.resolved(QUrl(QStringLiteral("ov-main")));
+    document["rest_api"]["ov-main-api"]["url"] = api.toString().toStdString();
+    return AppConfiguration(std::move(document));
 }
 
 std::string PasswordRules::description() const {

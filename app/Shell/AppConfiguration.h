@@ -42,13 +42,19 @@ struct PasswordRules {
     std::optional<std::string> violation(const std::string& password) const;
 };
 
-/// The service settings: the document built into the app, or the file named by
-/// ORVALO_CONFIG. Its top-level entries and the entries of `custom` are read as one level.
+/// The service settings: the document built into the app, or a file that
+/// replaces it. Its top-level entries and the entries of `custom` are read as
+/// one level. Files may hold // and /* */ comments.
 class AppConfiguration {
 public:
+    /// The file name looked for in the user's and the system's configuration folders.
+    static constexpr const char* kFileName = "orvalo-config.json";
+
     /// Throws orvalo::Exception naming what is missing or malformed.
     static AppConfiguration fromText(std::string_view text);
-    /// ORVALO_CONFIG when set, otherwise the built-in document.
+    /// The file ORVALO_CONFIG names; else kFileName in the user's configuration
+    /// folder, then in the system's (QStandardPaths::AppConfigLocation); else the
+    /// built-in document. Logs which one it read.
     static AppConfiguration load();
     static std::string_view builtInText();
 
@@ -61,6 +67,12 @@ public:
     /// The operator's address for upgrade requests (upgrade_request_email, a
     /// deployment setting under "custom").
     std::string upgradeRequestEmail() const;
+    /// local_server (under "custom"): whether the app starts its own server
+    /// instead of using the addresses of the document; false when absent.
+    bool startsLocalServer() const;
+    /// The same settings with the identity endpoints and the REST API at
+    /// `server` (e.g. "http://127.0.0.1:41234/"), the API under its stage path.
+    AppConfiguration servedBy(const QUrl& server) const;
 
 private:
     explicit AppConfiguration(Json document) : _document(std::move(document)) {}

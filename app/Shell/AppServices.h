@@ -21,6 +21,8 @@
 
 namespace orvalo {
 
+class LocalServer;
+
 /// Everything screens are made with, made once when the main view starts.
 /// Screens copy the pointers they need; nothing else is shared between them.
 struct AppServices {
@@ -45,6 +47,9 @@ struct AppServices {
     /// holds them while it is open.
     std::function<MouthAndEarsServices()> openSpeech;
     std::function<std::shared_ptr<DisplayKeepAwake>()> openKeepAwake;
+    /// The server started for this run when the configuration asks for a local
+    /// one, stopped when the last copy of the services goes; null otherwise.
+    std::shared_ptr<LocalServer> localServer;
 };
 
 } // namespace orvalo

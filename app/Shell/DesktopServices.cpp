@@ -48,9 +48,19 @@ AppServices baseServices(const QString& assetsRoot) {
 
 } // namespace
 
-AppServices makeDesktopServices(const QString& assetsRoot) {
-    const AppConfiguration configuration = AppConfiguration::load();
-    AppServices services = baseServices(assetsRoot);
+QCoro::Task<AppServices> makeDesktopServices(QString assetsRoot) {
+    // Named: GCC 12 mis-destroys temporaries inside co_await expressions.
+    auto connecting = connectBackend(baseServices(assetsRoot), AppConfiguration::load(), LocalServer::Launch{});
+    co_return co_await connecting;
+}
+
+QCoro::Task<AppServices> connectBackend(AppServices services, AppConfiguration configuration,
+                                        LocalServer::Launch localServer) {
+    if (configuration.startsLocalServer()) {
+        auto starting = LocalServer::start(localServer, configuration.identity(), *services.network);
+        services.localServer = co_await starting;
+        configuration = configuration.servedBy(services.localServer->address());
+    }
     // Optional entries: without them sign-in still works.
     try {
         services.passwordRules = configuration.passwordRules();
@@ -67,7 +77,7 @@ AppServices makeDesktopServices(const QString& assetsRoot) {
     const RestApiSettings api = configuration.restApi();
     services.rest = std::make_shared<RestClient>(api.url, api.region, identity, *services.network);
     services.identity = std::move(identity);
-    return services;
+    co_return services;
 }
 
 AppServices makeUnconfiguredServices(const QString& assetsRoot, const std::string& reason) {

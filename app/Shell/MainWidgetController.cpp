@@ -29,11 +29,21 @@ QCoro::Task<> MainWidgetController::makeSureSignedOut(std::shared_ptr<IdentitySe
 QCoro::Task<> MainWidgetController::start() {
     QPointer<MainWidgetController> self(this);
     AppServices services;
+    std::string failed;
     try {
-        services = _configure();
+        // Named: GCC 12 mis-destroys temporaries inside co_await expressions.
+        auto configuring = _configure();
+        services = co_await configuring;
     } catch (const std::exception& failure) {
-        log("Configuration failed: " + describeFailure(failure));
-        services = _unconfigured(describeFailure(failure));
+        failed = describeFailure(failure);
+    }
+    if (!self)
+        co_return;
+    if (!failed.empty()) {
+        log("Configuration failed: " + failed);
+        services = _unconfigured(failed);
+        setAndNotify(this, _notice, QString::fromStdString("Sign-in is not available: " + failed),
+                     &MainWidgetController::noticeChanged);
     }
     const auto identity = services.identity;
     _signIn = std::make_unique<SignInController>(identity, services.passwordRules, [identity] {

@@ -16,9 +16,10 @@
 namespace orvalo {
 
 /// The controller of MainWidget.qml, the root view: configures the services
-/// (the loading view shows meanwhile), then puts the routes behind the
-/// sign-in wrapper. A configuration that fails still reaches the main frame,
-/// whose sign-in screens then say why sign-in is not available.
+/// (the loading view shows meanwhile, also while a local server starts), then
+/// puts the routes behind the sign-in wrapper. A configuration that fails still
+/// reaches the main frame, whose notice and sign-in screens then say why
+/// sign-in is not available.
 class MainWidgetController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,7 +35,7 @@ class MainWidgetController : public QObject {
 
 public:
     /// Makes the services from the configuration; throws orvalo::Exception when it cannot.
-    using Configure = std::function<AppServices()>;
+    using Configure = std::function<QCoro::Task<AppServices>()>;
     /// The services that need no configuration, for when Configure fails.
     using Unconfigured = std::function<AppServices(const std::string& reason)>;
 

@@ -45,6 +45,25 @@ TEST(JsonText, RefusesAnythingButWhitespaceAfterTheDocument) {
     EXPECT_EQ(failureOf(std::string("{\"a\":\"b\0\"}", 10)), "Invalid JSON: a NUL byte at offset 7");
 }
 
+TEST(JsonText, CommentsOnlyWhereAllowed) {
+    struct Case {
+        std::string text;
+        Json parsed;
+        bool plainJson;
+    };
+    const std::vector<Case> cases{
+        {"// settings\n{\"a\": 1 /* one */}", Json{{"a", 1}}, false},
+        {"{\"url\": \"http://h/p\" // the address\n}", Json{{"url", "http://h/p"}}, false},
+        {"{\"text\": \"/* kept */ // kept\"}", Json{{"text", "/* kept */ // kept"}}, true},
+    };
+    for (const auto& [text, parsed, plainJson] : cases) {
+        EXPECT_EQ(parseCommentedJsonObjectText(text), parsed) << text;
+        EXPECT_EQ(failureOf(text) == "parsed", plainJson) << text;
+    }
+    EXPECT_THROW(parseCommentedJsonObjectText("{\"a\": 1 /* open"), Exception);
+    EXPECT_THROW(parseCommentedJsonObjectText("// only a comment"), Exception);
+}
+
 TEST(Exception, RendersForDialogsAndCarriesAStackTrace) {
     const Exception failure("Can't upload files.");
     EXPECT_EQ(failure.toString(), "Exception: Can't upload files.");

@@ -1,7 +1,10 @@
 #include "Shell/AppConfiguration.h"
 #include "Support/Exception.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,8 @@ TEST(AppConfiguration, BuiltInDocumentNamesTheHostedServices) {
     EXPECT_EQ(identity.userPoolEndpoint.toString(), "https://cognito-idp.eu-west-1.amazonaws.com/");
     EXPECT_EQ(identity.identityPoolEndpoint.toString(), "https://cognito-identity.eu-west-1.amazonaws.com/");
     EXPECT_EQ(identity.loginProvider(), "cognito-idp.eu-west-1.amazonaws.com/eu-west-1_orvalo");
+    EXPECT_EQ(configuration.startsLocalServer(), static_cast<bool>(ORVALO_LOCAL_SERVER_BUILT_IN))
+        << "as the build option ORVALO_LOCAL_SERVER says";
 
     const Json& document = configuration.document();
     EXPECT_EQ(document["version"], "1.5");
@@ -58,6 +63,85 @@ TEST(AppConfiguration, OrvaloConfigReplacesTheBuiltInDocument) {
         EXPECT_EQ(failure.message().rfind("Cannot read the configuration /nonexistent/orvalo.json: ", 0), 0u);
     }
     qunsetenv("ORVALO_CONFIG");
+}
+
+// A file in the user's configuration folder, else one in the system's, replaces
+// the built-in document; ORVALO_CONFIG comes before both.
+TEST(AppConfiguration, LooksInTheEnvironmentThenTheUserThenTheSystemFolder) {
+    QTemporaryDir folders;
+    qputenv("XDG_CONFIG_HOME", (folders.path() + "/user").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (folders.path() + "/system").toUtf8());
+    const QString program = QCoreApplication::applicationName();
+    const auto write = [](const QString& path, const char* host) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QString text = QString(R"(// written by the test
+            {"custom": {"rest_api": {"ov-main-api": {"url": "http://%1/ov-main", "aws_region": "x"}}}})")
+                                 .arg(host);
+        file.write(text.toUtf8());
+    };
+    const std::vector<std::pair<QString, std::string>> filesAdded{
+        {"", "orvalo.execute-api.eu-west-1.amazonaws.com"},
+        {folders.path() + "/system/" + program + "/orvalo-config.json", "system.example"},
+        {folders.path() + "/user/" + program + "/orvalo-config.json", "user.example"},
+        {folders.path() + "/named.json", "named.example"},
+    };
+    for (const auto& [path, host] : filesAdded) {
+        if (path.endsWith("named.json"))
+            qputenv("ORVALO_CONFIG", path.toUtf8());
+        if (!path.isEmpty())
+            write(path, host.c_str());
+        EXPECT_EQ(AppConfiguration::load().restApi().url.host().toStdString(), host) << path.toStdString();
+    }
+    qunsetenv("ORVALO_CONFIG");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_DIRS");
+}
+
+TEST(AppConfiguration, LocalServerIsAFlagUnderCustom) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {R"({})", "no"},
+        {R"({"custom": {"local_server": true}})", "yes"},
+        {R"({"custom": {"local_server": false}})", "no"},
+        {R"({"custom": {"local_server": "yes"}})", "Configuration entry local_server must be true or false"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string outcome;
+        try {
+            outcome = AppConfiguration::fromText(text).startsLocalServer() ? "yes" : "no";
+        } catch (const Exception& failure) {
+            outcome = failure.message();
+        }
+        EXPECT_EQ(outcome, expected) << text;
+    }
+}
+
+TEST(AppConfiguration, ServedByPointsBothClientsAtTheServerAndKeepsTheRest) {
+    const auto builtIn = AppConfiguration::fromText(AppConfiguration::builtInText());
+    const auto served = builtIn.servedBy(QUrl("http://127.0.0.1:41234/"));
+    EXPECT_EQ(served.restApi().url.toString(), "http://127.0.0.1:41234/ov-main");
+    EXPECT_EQ(served.restApi().region, builtIn.restApi().region);
+    const IdentitySettings identity = served.identity();
+    EXPECT_EQ(identity.userPoolEndpoint.toString(), "http://127.0.0.1:41234/");
+    EXPECT_EQ(identity.identityPoolEndpoint.toString(), "http://127.0.0.1:41234/");
+    EXPECT_EQ(identity.userPoolId, builtIn.identity().userPoolId);
+    EXPECT_EQ(identity.userPoolClientId, builtIn.identity().userPoolClientId);
+    EXPECT_EQ(identity.identityPoolId, builtIn.identity().identityPoolId);
+    EXPECT_EQ(served.upgradeRequestEmail(), builtIn.upgradeRequestEmail());
+    EXPECT_EQ(served.passwordRules().description(), builtIn.passwordRules().description());
+}
+
+TEST(AppConfiguration, TheInstalledSampleNamesASharedServer) {
+    QFile sample(QString(ORVALO_SOURCE_DIR) + "/config/orvalo-config.sample.json");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const auto configuration = AppConfiguration::fromText(sample.readAll().toStdString());
+    EXPECT_FALSE(configuration.startsLocalServer());
+    EXPECT_EQ(configuration.restApi().url.toString(), "https://orvalo.example.org/ov-main");
+    EXPECT_EQ(configuration.identity().userPoolEndpoint.toString(), "https://orvalo.example.org/");
+    EXPECT_EQ(configuration.identity().identityPoolEndpoint.toString(), "https://orvalo.example.org/");
+    EXPECT_EQ(configuration.upgradeRequestEmail(), "orvalo-admin@example.org");
+    EXPECT_EQ(configuration.passwordRules().minLength, 8);
 }
 
 TEST(AppConfiguration, NamesWhatIsMissingOrMalformed) {

@@ -1,3 +1,5 @@
+#include "LessonModel/JsonText.h"
+#include "Shell/DesktopServices.h"
 #include "Shell/MainWidgetController.h"
 #include "Shell/UnconfiguredIdentity.h"
 #include "Support/Exception.h"
@@ -7,7 +9,9 @@
 #include "support/RunTask.h"
 #include "support/ScreenFrame.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -42,10 +46,10 @@ struct Main {
 
     void start() {
         controller = std::make_unique<MainWidgetController>(
-            [this] {
+            [this]() -> QCoro::Task<AppServices> {
                 if (configurationFails)
                     throw Exception("Configuration lacks auth");
-                return services();
+                co_return services();
             },
             [this](const std::string& reason) {
                 AppServices made = services();
@@ -61,8 +65,9 @@ struct Main {
 
 TEST(MainWidgetController, ConfiguresThenShowsTheWrapperFromTheOnboarding) {
     Main main;
-    main.controller = std::make_unique<MainWidgetController>([&main] { return main.services(); },
-                                                             [&main](const std::string&) { return main.services(); });
+    main.controller = std::make_unique<MainWidgetController>(
+        [&main]() -> QCoro::Task<AppServices> { co_return main.services(); },
+        [&main](const std::string&) { return main.services(); });
     EXPECT_FALSE(main.controller->configured());
     EXPECT_EQ(main.controller->signIn(), nullptr);
     QSignalSpy configured(main.controller.get(), &MainWidgetController::configuredChanged);
@@ -80,6 +85,7 @@ TEST(MainWidgetController, AConfigurationFailureStillReachesTheMainFrame) {
     main.configurationFails = true;
     main.start();
     EXPECT_TRUE(main.controller->configured());
+    EXPECT_EQ(main.controller->notice(), "Sign-in is not available: Exception: Configuration lacks auth");
     SignInController* signIn = main.controller->signIn();
     ASSERT_EQ(signIn->step(), Step::Onboarding);
     signIn->showSignIn();
@@ -130,6 +136,43 @@ TEST(MainWidgetController, WithoutAKeychainTheUserIsToldOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.controller->signIn()->step() == Step::SignedIn; }));
     EXPECT_EQ(main.controller->notice(), "");
     EXPECT_EQ(notices.count(), 1);
+}
+
+// The desktop package's configuration: the real orvalo-server is started while
+// the loading view shows, and the identity and REST clients both talk to it.
+TEST(MainWidgetController, LocalModeSignsUpOnTheServerItStarted) {
+    QTemporaryDir data;
+    Json document = parseJsonText(AppConfiguration::builtInText());
+    document["custom"]["local_server"] = true;
+    const AppConfiguration configuration = AppConfiguration::fromText(document.dump());
+    Main main;
+    main.controller = std::make_unique<MainWidgetController>(
+        [&]() -> QCoro::Task<AppServices> {
+            AppServices services = main.services();
+            services.network = std::make_shared<QNetworkAccessManager>();
+            auto connecting = connectBackend(std::move(services), configuration, {ORVALO_SERVER_PATH, data.path()});
+            co_return co_await connecting;
+        },
+        [&main](const std::string&) { return main.services(); });
+    main.controller->navigator()->attach(main.frame.stack.get());
+    runTask(main.controller->start());
+    EXPECT_EQ(main.controller->notice(), "");
+    const AppServices& services = main.controller->screens()->services();
+    ASSERT_TRUE(services.localServer && services.localServer->isRunning());
+
+    SignInController* signIn = main.controller->signIn();
+    signIn->showSignUp();
+    signIn->signUp("ada@example.com", "Secret#123");
+    ASSERT_TRUE(QTest::qWaitFor([signIn] { return !signIn->busy(); }));
+    ASSERT_EQ(signIn->step(), Step::SignedIn) << signIn->errorText().toStdString();
+    EXPECT_EQ(main.controller->navigator()->depth(), 1);
+    EXPECT_NE(main.frame.item("studentModeButton"), nullptr);
+    EXPECT_EQ(runTask(services.rest->send("GET", "/lesson")).statusCode, 200);
+
+    QProcess accounts;
+    accounts.start(ORVALO_SERVER_PATH, {"--data-dir", data.path(), "user", "list"});
+    ASSERT_TRUE(accounts.waitForFinished(30000));
+    EXPECT_TRUE(accounts.readAllStandardOutput().startsWith("ada@example.com confirmed=yes "));
 }
 
 TEST(MainWidgetController, MakeSureSignedOutSignsOutALeftoverUser) {

@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
         made.systemLocale = "de_DE";
         return made;
     };
-    MainWidgetController controller(services, [&](const std::string&) { return services(); });
+    MainWidgetController controller([&]() -> QCoro::Task<AppServices> { co_return services(); },
+                                    [&](const std::string&) { return services(); });
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setInitialProperties({{"controller", QVariant::fromValue(&controller)}});
