@@ -1,6 +1,6 @@
 # The configuration document built into the app. Its deployment settings are
 # build options; a configuration file may replace it at run time (ORVALO_CONFIG,
-# or orvalo-config.json in the user's or the system's configuration folder).
+# or orvalo/orvalo-config.json in the user's or the system's configuration folder).
 # ORVALO_LOCAL_SERVER: the app starts its own orvalo-server on SQLite in the
 # user's data folder instead of using the hosted service. Off for development
 # (scripts/run.sh and the tests run their own server); the desktop package turns it on.

@@ -64,7 +64,7 @@ AppConfiguration AppConfiguration::fromText(std::string_view configurationText) 
 AppConfiguration AppConfiguration::load() {
     QString path = qEnvironmentVariable("ORVALO_CONFIG");
     if (path.isEmpty())
-        path = QStandardPaths::locate(QStandardPaths::AppConfigLocation, QString::fromLatin1(kFileName));
+        path = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QString::fromLatin1(kFileName));
     if (path.isEmpty()) {
         log("Configuration: the built-in document");
         return fromText(builtInText());

@@ -47,14 +47,14 @@ struct PasswordRules {
 /// one level. Files may hold // and /* */ comments.
 class AppConfiguration {
 public:
-    /// The file name looked for in the user's and the system's configuration folders.
-    static constexpr const char* kFileName = "orvalo-config.json";
+    /// The file looked for in the user's and the system's configuration folders.
+    static constexpr const char* kFileName = "orvalo/orvalo-config.json";
 
     /// Throws orvalo::Exception naming what is missing or malformed.
     static AppConfiguration fromText(std::string_view text);
     /// The file ORVALO_CONFIG names; else kFileName in the user's configuration
-    /// folder, then in the system's (QStandardPaths::AppConfigLocation); else the
-    /// built-in document. Logs which one it read.
+    /// folder, then in the system's (QStandardPaths::GenericConfigLocation: e.g.
+    /// ~/.config, /etc/xdg); else the built-in document. Logs which one it read.
     static AppConfiguration load();
     static std::string_view builtInText();
 

@@ -87,10 +87,10 @@ QString LocalServer::installedProgram() {
 }
 
 QString LocalServer::userDataDir() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
         throw Exception("This system names no data folder for Orvalo");
-    return data + QStringLiteral("/local-server");
+    return data + QStringLiteral("/orvalo/local-server");
 }
 
 QCoro::Task<std::unique_ptr<LocalServer>> LocalServer::start(Launch launch, IdentitySettings identity,

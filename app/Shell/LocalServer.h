@@ -29,7 +29,8 @@ public:
     /// installed layout's bin folder relative to it; never a search of PATH.
     /// Throws orvalo::Exception naming the places looked at.
     static QString installedProgram();
-    /// "local-server" in the user's data folder (QStandardPaths::AppDataLocation).
+    /// "orvalo/local-server" in the user's data folder (~/.local/share), beside
+    /// the recognition model.
     static QString userDataDir();
 
     /// Starts the server with the ids of `identity` and completes once it answers

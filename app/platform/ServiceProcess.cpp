@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -52,7 +53,9 @@ void ServiceProcess::start(const QString& program, const QStringList& arguments,
     _process->setProcessEnvironment(environment);
     const pid_t app = ::getpid();
     _process->setChildProcessModifier([app] {
-        // Ends with the app even when the app is killed and cannot stop it.
+        // What it writes is the user's alone, and it ends with the app even
+        // when the app is killed and cannot stop it.
+        ::umask(077);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != app)
             ::_exit(1);

@@ -16,8 +16,9 @@ namespace orvalo {
 
 /// A background program the app runs for as long as it needs it, such as its
 /// own server. Its output lines (standard output and error) go to the log led
-/// by its name; it ends with the app, also when the app itself is killed; it is
-/// stopped through its process: asked to end, then killed after a grace time.
+/// by its name; the files it makes are its owner's alone (umask 077); it ends
+/// with the app, also when the app itself is killed; it is stopped through its
+/// process: asked to end, then killed after a grace time.
 /// Lives on the thread that made it.
 class ServiceProcess {
 public:

@@ -1,7 +1,6 @@
 #include "Shell/AppConfiguration.h"
 #include "Support/Exception.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,7 +70,6 @@ TEST(AppConfiguration, LooksInTheEnvironmentThenTheUserThenTheSystemFolder) {
     QTemporaryDir folders;
     qputenv("XDG_CONFIG_HOME", (folders.path() + "/user").toUtf8());
     qputenv("XDG_CONFIG_DIRS", (folders.path() + "/system").toUtf8());
-    const QString program = QCoreApplication::applicationName();
     const auto write = [](const QString& path, const char* host) {
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -83,8 +81,8 @@ TEST(AppConfiguration, LooksInTheEnvironmentThenTheUserThenTheSystemFolder) {
     };
     const std::vector<std::pair<QString, std::string>> filesAdded{
         {"", "orvalo.execute-api.eu-west-1.amazonaws.com"},
-        {folders.path() + "/system/" + program + "/orvalo-config.json", "system.example"},
-        {folders.path() + "/user/" + program + "/orvalo-config.json", "user.example"},
+        {folders.path() + "/system/orvalo/orvalo-config.json", "system.example"},
+        {folders.path() + "/user/orvalo/orvalo-config.json", "user.example"},
         {folders.path() + "/named.json", "named.example"},
     };
     for (const auto& [path, host] : filesAdded) {

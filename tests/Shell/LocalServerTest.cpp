@@ -81,7 +81,7 @@ TEST(LocalServer, StartsTheRealServerOnItsOwnDataAndStopsItByItsProcess) {
 
     EXPECT_EQ(modeOf(dataDir), 0700u);
     EXPECT_EQ(modeOf(dataDir + "/server.key"), 0600u);
-    EXPECT_TRUE(QFile::exists(dataDir + "/orvalo.db"));
+    EXPECT_EQ(modeOf(dataDir + "/orvalo.db"), 0600u);
     EXPECT_FALSE(QFile::exists(home.path() + "/elsewhere.db"));
 
     server.reset(); // as when the app ends
@@ -137,6 +137,11 @@ TEST(LocalServer, SaysWhyItDidNotStartAndLeavesNothingRunning) {
             EXPECT_FALSE(processExists(pid.readAll().trimmed().toLongLong())) << test.name;
         }
     }
+}
+
+TEST(LocalServer, TheProgramBesideTheAppIsTheOneStarted) {
+    // Test programs are built beside orvalo-server, as orvalo_team is.
+    EXPECT_EQ(LocalServer::installedProgram(), ORVALO_SERVER_PATH);
 }
 
 TEST(LocalServer, AMissingProgramIsNamed) {

@@ -18,6 +18,7 @@ expected=(
     share/applications/app.orvalo.Orvalo.desktop share/metainfo/app.orvalo.Orvalo.metainfo.xml
     share/icons/hicolor/scalable/apps/app.orvalo.Orvalo.svg
     bin/orvalo-server lib/systemd/system/orvalo-server.service bin/orvalo-lesson
+    share/doc/orvalo/examples/orvalo-config.sample.json
 )
 for package in orvalo orvalo-server orvalo-lesson; do
     expected+=("share/man/man1/$package.1.gz" "share/doc/$package/copyright" "share/doc/$package/changelog.gz")
@@ -37,6 +38,9 @@ if ldd "$prefix/lib/orvalo/orvalo_team" "$prefix/lib/orvalo/orvalo-asr-worker" "
 fi
 "$prefix/bin/orvalo" --version | grep -qx "orvalo_team @PROJECT_VERSION@"
 "$prefix/bin/orvalo-lesson" --version | grep -qx "orvalo-lesson @PROJECT_VERSION@"
+# The program finds its own server where it looks, relative to itself.
+[[ "$(realpath "$prefix/lib/orvalo/@ORVALO_SERVER_DIR_FROM_PROGRAM@/orvalo-server")" == "$(realpath "$prefix/bin/orvalo-server")" ]] ||
+    { echo "the installed program does not find orvalo-server at its place" >&2; exit 1; }
 # The unit runs the server where this installation put it.
 grep -q "^ExecStart=$prefix/bin/orvalo-server " "$prefix/lib/systemd/system/orvalo-server.service" ||
     { echo "the installed unit does not run $prefix/bin/orvalo-server" >&2; exit 1; }
