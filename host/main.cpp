@@ -2,6 +2,7 @@
 // arguments the window, a 1280 x 720 view of MainWidget titled "Orvalo".
 
 #include "LessonValidator/ValidatorCli.h"
+#include "OvASR/ModelDownloadCli.h"
 #include "Shell/CertificateTrust.h"
 #include "Shell/DesktopServices.h"
 #include "Shell/MainWidgetController.h"
@@ -29,14 +30,17 @@ constexpr const char* kWindowUsage =
     "Usage: orvalo_team\n"
     "  Opens the Orvalo window. Settings: ORVALO_CONFIG (a service configuration file).\n";
 
-int runValidator(int argc, char** argv, std::vector<std::string> arguments) {
+using CommandLineRun = QCoro::Task<int> (*)(std::vector<std::string>);
+
+// A command-line job without a window; its result is the exit status.
+int runCommandLine(int argc, char** argv, CommandLineRun run, std::vector<std::string> arguments) {
     QCoreApplication application(argc, argv);
-    QTimer::singleShot(0, &application, [arguments = std::move(arguments)] {
-        [](std::vector<std::string> arguments) -> QCoro::Task<> {
-            auto running = orvalo::ValidatorCli::run(std::move(arguments));
+    QTimer::singleShot(0, &application, [run, arguments = std::move(arguments)] {
+        [](CommandLineRun run, std::vector<std::string> arguments) -> QCoro::Task<> {
+            auto running = run(std::move(arguments));
             const int status = co_await running;
             QCoreApplication::exit(status);
-        }(arguments);
+        }(run, arguments);
     });
     return QCoreApplication::exec();
 }
@@ -104,11 +108,17 @@ int main(int argc, char** argv) {
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::fputs(kWindowUsage, stdout);
         std::fputs(orvalo::ValidatorCli::usage(), stdout);
+        std::fputs(orvalo::ModelDownloadCli::usage(), stdout);
         return 0;
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
         std::printf("orvalo_team %s\n", ORVALO_VERSION);
         return 0;
     }
-    return arguments.empty() ? runWindow(argc, argv) : runValidator(argc, argv, std::move(arguments));
+    if (arguments.empty())
+        return runWindow(argc, argv);
+    if (arguments[0] == "--download-model")
+        return runCommandLine(argc, argv, &orvalo::ModelDownloadCli::run,
+                              std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    return runCommandLine(argc, argv, &orvalo::ValidatorCli::run, std::move(arguments));
 }

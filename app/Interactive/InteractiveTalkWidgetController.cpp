@@ -21,6 +21,14 @@ using Self = QPointer<InteractiveTalkWidgetController>;
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
+// The offer of the missing recognition model, over the screen while it is open.
+QCoro::Task<bool> offerModel(std::shared_ptr<StudentScreenDialogs> dialogs, Self screen) {
+    if (!screen)
+        co_return false;
+    auto offering = dialogs->offerModelDownload(screen.data());
+    co_return co_await offering;
+}
+
 std::string nameOf(Qt::ApplicationState state) {
     return QMetaEnum::fromType<Qt::ApplicationState>().valueToKey(state);
 }
@@ -58,6 +66,7 @@ InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string lea
         if (self)
             self->_start(self->_offerNewRecognizer(reason), "Offering a new speech recogniser");
     });
+    _mouthAndEars->setModelInstaller([self, dialogs = _services.dialogs] { return offerModel(dialogs, self); });
     _redraw();
 
     // After the screen has been pushed, so that a failure finds its view for the dialog.

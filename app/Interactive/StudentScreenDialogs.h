@@ -22,6 +22,8 @@ public:
     virtual QCoro::Task<> showError(const QObject* screen, QString title, QString message) = 0;
     /// The voice and speed dialog for `speech`'s voices and speed.
     virtual QCoro::Task<> showSpeechSettings(const QObject* screen, std::shared_ptr<MouthAndEars> speech) = 0;
+    /// The offer to download the missing recognition model: true once it is installed.
+    virtual QCoro::Task<bool> offerModelDownload(const QObject* screen) = 0;
 };
 
 } // namespace orvalo

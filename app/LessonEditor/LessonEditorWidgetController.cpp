@@ -19,6 +19,14 @@ constexpr int kConflictStatus = 409;
 
 std::string idText(const Lesson& lesson) { return lesson.id.value_or("null"); }
 
+// The offer of the missing recognition model, over the editor while it is open.
+QCoro::Task<bool> offerModel(std::shared_ptr<TeacherDialogs> dialogs, QPointer<LessonEditorWidgetController> editor) {
+    if (!editor)
+        co_return false;
+    auto offering = dialogs->offerModelDownload();
+    co_return co_await offering;
+}
+
 } // namespace
 
 LessonEditorWidgetController::LessonEditorWidgetController(LessonPtr lesson, Services services, QObject* parent)
@@ -48,6 +56,7 @@ LessonEditorWidgetController::LessonEditorWidgetController(LessonPtr lesson, Ser
                 self->_status->setState(state);
         },
         _services.speech);
+    _mouthAndEars->setModelInstaller([self, dialogs = _services.dialogs] { return offerModel(dialogs, self); });
     _messageTimer.setSingleShot(true);
     _messageTimer.setInterval(kSavedMessageMs);
     connect(&_messageTimer, &QTimer::timeout, this, [this] { _setMessage(QString()); });

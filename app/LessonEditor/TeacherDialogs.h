@@ -22,6 +22,8 @@ public:
     virtual QCoro::Task<> showError(QString title, QString message) = 0;
     /// The voice and speed dialog over the speech controller's settings.
     virtual QCoro::Task<> showSpeechSettings(std::shared_ptr<MouthAndEars> mouthAndEars) = 0;
+    /// The offer to download the missing recognition model: true once it is installed.
+    virtual QCoro::Task<bool> offerModelDownload() = 0;
 };
 
 } // namespace orvalo

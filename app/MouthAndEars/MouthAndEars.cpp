@@ -3,6 +3,7 @@
 #include "Async/DetachedTask.h"
 #include "Languages/Languages.h"
 #include "LessonModel/JsonText.h"
+#include "OvASR/ModelNotInstalled.h"
 #include "Support/Exception.h"
 #include "Support/LargeBufferReuse.h"
 #include "Support/Log.h"
@@ -76,7 +77,7 @@ QCoro::Task<> MouthAndEars::initialize() {
     keepLargeBuffersForReuse();
     co_await _initTTS();
     co_await _initRecorder();
-    _asr = co_await _services.createAsr(_learningLang);
+    _asr = co_await _createAsrInstallingModel();
     co_await _initSpeechGate();
     _setState(MouthAndEarsState::Stopped);
 }
@@ -441,6 +442,27 @@ QCoro::Task<TtsAndAsrResult> MouthAndEars::ttsAndAsr(std::string text) {
     log("recognizedText: " + recognized);
     co_return TtsAndAsrResult{recognized};
 }
+
+QCoro::Task<std::shared_ptr<OvASRInterface>> MouthAndEars::_createAsrInstallingModel() {
+    const auto self = shared_from_this();
+    std::optional<ModelNotInstalled> missing;
+    try {
+        auto creating = _services.createAsr(_learningLang);
+        co_return co_await creating;
+    } catch (const ModelNotInstalled& notInstalled) {
+        if (!_installModel)
+            throw;
+        missing = notInstalled;
+    }
+    log("The speech recognition model is not installed: offering to install it");
+    auto installing = _installModel();
+    if (!co_await installing)
+        throw *missing;
+    auto creating = _services.createAsr(_learningLang);
+    co_return co_await creating;
+}
+
+void MouthAndEars::setModelInstaller(ModelInstaller installer) { _installModel = std::move(installer); }
 
 void MouthAndEars::setRecognizerLostHandler(std::function<void(const std::string& reason)> handler) {
     _onRecognizerLost = std::move(handler);

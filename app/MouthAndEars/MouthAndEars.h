@@ -92,6 +92,11 @@ public:
     void setRecognizerLostHandler(std::function<void(const std::string& reason)> handler);
     /// A new recogniser in place of the lost one; throws orvalo::Exception when it cannot be made.
     QCoro::Task<> restartRecognizer();
+    /// Asked by initialize() when the recognition model is not installed; true
+    /// once it has been installed meanwhile, and the recogniser is made again.
+    /// Without it, or when it gives false, initialize() throws ModelNotInstalled.
+    using ModelInstaller = std::function<QCoro::Task<bool>()>;
+    void setModelInstaller(ModelInstaller installer);
 
     /// PCM bytes (host order) as samples / 32678, scaled so the peak reaches 0.8
     /// when the gain needed lies strictly between 1 and 100.
@@ -111,6 +116,7 @@ private:
                                       const std::function<void()>& rewrite);
     QCoro::Task<> _initRecorder();
     QCoro::Task<> _initSpeechGate();
+    QCoro::Task<std::shared_ptr<OvASRInterface>> _createAsrInstallingModel();
     QCoro::Task<> _startRecording();
     QCoro::Task<> _recognize(std::vector<float> samples);
     QCoro::Task<> _waitToBecomeStopped();
@@ -133,6 +139,7 @@ private:
     QRegularExpression _ttsLangPattern;
     std::function<void(const std::string&)> _onTextRecognized;
     std::function<void(const std::string&)> _onRecognizerLost;
+    ModelInstaller _installModel;
     bool _isListening = false;
     bool _asrInProgress = false;
     std::string _lastRecognizedText;

@@ -1,6 +1,8 @@
 #include "OvASRBuilder.h"
 
 #include "ModelAssetCopier.h"
+#include "ModelLocations.h"
+#include "ModelNotInstalled.h"
 #include "SherpaOnnxASRIsolateWorker.h"
 #include "Support/Exception.h"
 #include "platform/DirectoryAssetBundle.h"
@@ -32,11 +34,12 @@ OvSherpaOnnxASRConfig OvASRBuilder::_modelFromFolder(std::string language, const
 }
 
 QCoro::Task<OvSherpaOnnxASRConfig> OvASRBuilder::prepareModel(std::string language) {
-    const QString modelDir = qEnvironmentVariable("ORVALO_MODEL_DIR");
-    if (!modelDir.isEmpty())
-        co_return _modelFromFolder(std::move(language), modelDir);
+    if (const std::optional<QString> folder = ModelLocations::chosenFolder())
+        co_return _modelFromFolder(std::move(language), *folder);
 
     const QString assetRoot = DirectoryAssetBundle::installedRoot();
+    if (!ModelLocations::isComplete(ModelLocations::assetModelFolder(assetRoot)))
+        throw ModelNotInstalled(ModelLocations::placesText(assetRoot));
     const ModelAssetCopier copier(std::make_shared<DirectoryAssetBundle>(assetRoot), assetRoot,
                                   ModelAssetCopier::defaultModelFolder());
     // One after the other, each awaited; named tasks, as GCC 12 mis-destroys

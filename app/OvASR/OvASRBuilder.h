@@ -32,7 +32,9 @@ public:
     static QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> createVoiceActivity();
 
     /// The engine configuration for `language`: the files of ORVALO_MODEL_DIR
-    /// when it is set, otherwise the installed assets copied into the cache.
+    /// when it is set, else of the user's model folder when complete, else the
+    /// installed assets copied into the cache. Throws ModelNotInstalled when
+    /// neither the user's folder nor the assets hold the model.
     static QCoro::Task<OvSherpaOnnxASRConfig> prepareModel(std::string language);
 
 private:

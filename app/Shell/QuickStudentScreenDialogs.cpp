@@ -1,5 +1,6 @@
 #include "QuickStudentScreenDialogs.h"
 
+#include "MouthAndEars/ModelDownloadDialog.h"
 #include "MouthAndEars/MouthAndEarsConfigDialog.h"
 #include "Navigator.h"
 #include "dialog_utils.h"
@@ -18,6 +19,10 @@ QCoro::Task<> QuickStudentScreenDialogs::showError(const QObject* screen, QStrin
 QCoro::Task<> QuickStudentScreenDialogs::showSpeechSettings(const QObject* screen,
                                                             std::shared_ptr<MouthAndEars> speech) {
     co_await showMouthAndEarsConfigDialog(Navigator::viewOf(screen), std::move(speech));
+}
+
+QCoro::Task<bool> QuickStudentScreenDialogs::offerModelDownload(const QObject* screen) {
+    co_return co_await showModelDownloadDialog(Navigator::viewOf(screen));
 }
 
 } // namespace orvalo

@@ -1,5 +1,6 @@
 #include "QuickTeacherDialogs.h"
 
+#include "MouthAndEars/ModelDownloadDialog.h"
 #include "MouthAndEars/MouthAndEarsConfigDialog.h"
 #include "Navigator.h"
 #include "dialog_utils.h"
@@ -17,6 +18,10 @@ QCoro::Task<> QuickTeacherDialogs::showError(QString title, QString message) {
 
 QCoro::Task<> QuickTeacherDialogs::showSpeechSettings(std::shared_ptr<MouthAndEars> mouthAndEars) {
     co_await showMouthAndEarsConfigDialog(Navigator::viewOf(_screen), std::move(mouthAndEars));
+}
+
+QCoro::Task<bool> QuickTeacherDialogs::offerModelDownload() {
+    co_return co_await showModelDownloadDialog(Navigator::viewOf(_screen));
 }
 
 } // namespace orvalo

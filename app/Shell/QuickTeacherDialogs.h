@@ -16,6 +16,7 @@ public:
     QCoro::Task<bool> confirm(QString message, QString title, QString rejectText) override;
     QCoro::Task<> showError(QString title, QString message) override;
     QCoro::Task<> showSpeechSettings(std::shared_ptr<MouthAndEars> mouthAndEars) override;
+    QCoro::Task<bool> offerModelDownload() override;
 
 private:
     QPointer<QObject> _screen;

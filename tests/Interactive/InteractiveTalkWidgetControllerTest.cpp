@@ -1,7 +1,13 @@
 #include "Interactive/TalkingScreen.h"
 #include "TalkStateMachine/TalkFakes.h"
+#include "OvASR/ModelDownload.h"
+#include "OvASR/ModelLocations.h"
+#include "OvASR/ModelNotInstalled.h"
+#include "support/ModelArchiveFixture.h"
+#include "support/TestHttpServer.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -295,6 +301,56 @@ TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
                                   "error Initialization problem | Exception: No permissions for recording. Please add "
                                   "recording permissions and retry."}));
     EXPECT_TRUE(screen->busyLayerShown());
+}
+
+namespace {
+
+// The recogniser as the builder gives it: refused while the model is not in `folder`.
+MouthAndEarsServices needingTheModelIn(MouthAndEarsServices speech, QString folder, std::shared_ptr<OvASRInterface> asr) {
+    speech.createAsr = [folder, asr](std::string) -> QCoro::Task<std::shared_ptr<OvASRInterface>> {
+        if (!ModelLocations::isComplete(folder))
+            throw ModelNotInstalled("The speech recognition model is not installed: looked in " + folder.toStdString());
+        co_return asr;
+    };
+    return speech;
+}
+
+} // namespace
+
+TEST_F(StudentScreen, AMissingModelIsOfferedAndTheConversationStartsOnceItIsDownloaded) {
+    QTemporaryDir data;
+    const QString folder = data.filePath("models/sherpa-onnx-whisper-base");
+    TestHttpServer server;
+    serveWithRanges(server, makeTarBz2(tinyModelMembers()));
+    dialogs->installModel = [&]() -> QCoro::Task<bool> {
+        const auto download = std::make_shared<ModelDownload>(server.url("/model.tar.bz2"), folder);
+        auto running = download->run();
+        co_await running;
+        co_return true;
+    };
+    screen = std::make_unique<InteractiveTalkWidgetController>(
+        "en", "pl",
+        InteractiveTalkServices{needingTheModelIn(services(), folder, asr), lessons, progress, clock, dialogs, {}, QUrl(),
+                                keepAwake, {}, {}});
+    waitUntilSaid("Good morning.");
+    EXPECT_EQ(dialogs->shown, std::vector<std::string>{"model offer"});
+    EXPECT_TRUE(ModelLocations::isComplete(folder));
+    finishSpeaking();
+    say("Good morning!");
+    reach("How are you?");
+}
+
+TEST_F(StudentScreen, ADeclinedModelOfferEndsLikeAnyFailedStart) {
+    QTemporaryDir data;
+    screen = std::make_unique<InteractiveTalkWidgetController>(
+        "en", "pl",
+        InteractiveTalkServices{needingTheModelIn(services(), data.path(), asr), lessons, progress, clock, dialogs, {},
+                                QUrl(), keepAwake, {}, {}});
+    QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
+    ASSERT_TRUE(closed.wait(3000));
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"model offer", "error Initialization problem | Exception: The "
+                                                                       "speech recognition model is not installed: "
+                                                                       "looked in " + data.path().toStdString()}));
 }
 
 TEST_F(StudentScreen, AFailedLessonReloadIsShownAndTheInvitationIsStillSaid) {

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ public:
     QCoro::Task<> showSpeechSettings(const QObject*, std::shared_ptr<MouthAndEars> speech) override {
         shown.push_back("settings " + std::to_string(speech->ttsVoices.size()) + " voices");
         co_return;
+    }
+    /// What "Download" does; none: the offer is declined.
+    std::function<QCoro::Task<bool>()> installModel;
+    QCoro::Task<bool> offerModelDownload(const QObject*) override {
+        shown.push_back("model offer");
+        if (!installModel)
+            co_return false;
+        co_return co_await installModel();
     }
 };
 

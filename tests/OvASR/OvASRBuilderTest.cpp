@@ -1,3 +1,4 @@
+#include "OvASR/ModelNotInstalled.h"
 #include "OvASR/OvASRBuilder.h"
 #include "OvASR/SherpaOnnxASR.h"
 #include "OvASR/WorkerError.h"
@@ -6,6 +7,7 @@
 #include "ModelFixture.h"
 #include "TestAudio.h"
 #include "support/RunTask.h"
+#include "support/ScopedEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,28 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace orvalo;
 using orvalo::test::runTask;
 using testing::HasSubstr;
 
-namespace {
-
-/// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value) : _name(name), _old(qgetenv(name)), _had(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv() { _had ? qputenv(_name, _old) : qunsetenv(_name); }
-
-private:
-    const char* _name;
-    QByteArray _old;
-    bool _had;
-};
-
-} // namespace
+using orvalo::test::ScopedEnv;
 
 TEST(OvASRBuilder, CreatesAReadyRecognizerFromTheModelFolder) {
     const ScopedEnv modelDir("ORVALO_MODEL_DIR", test::tinyModelDir());
@@ -111,6 +98,52 @@ TEST(OvASRBuilder, AMissingModelFileIsNamed) {
     EXPECT_THAT([] { runTask(OvASRBuilder::createAsr("en")); },
                 testing::ThrowsMessage<Exception>(testing::AllOf(HasSubstr("Model file not found"),
                                                                  HasSubstr(test::kTokensName))));
+}
+
+TEST(OvASRBuilder, LooksForTheModelInTheEnvironmentsFolderThenTheUsersThenTheAssets) {
+    struct Case {
+        const char* name;
+        bool inEnvironmentFolder;
+        bool inUserFolder;
+        bool inAssets;
+        const char* chosen; ///< where the engine's files are (under the test's root); null: not installed
+    };
+    const std::vector<Case> cases = {
+        {"everywhere", true, true, true, "environment"},
+        {"the user's and the assets", false, true, true, "data/orvalo/models/sherpa-onnx-whisper-base"},
+        {"only the assets", false, false, true, "cache"}, // copied into the application's cache
+        {"nowhere", false, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const QString userFolder = root.filePath("data/orvalo/models/sherpa-onnx-whisper-base");
+        const QString assetFolder = root.filePath("install/assets/sherpa-onnx-whisper-base");
+        for (const auto& [wanted, folder] : {std::pair{c.inEnvironmentFolder, root.filePath("environment")},
+                                             std::pair{c.inUserFolder, userFolder}, std::pair{c.inAssets, assetFolder}}) {
+            if (!wanted)
+                continue;
+            QDir().mkpath(folder);
+            test::copyModelWithEdit(folder, "", [](QByteArray&) {});
+        }
+        const ScopedEnv assets("ORVALO_ASSETS_DIR", root.filePath("install"));
+        const ScopedEnv data("XDG_DATA_HOME", root.filePath("data"));
+        const ScopedEnv cache("XDG_CACHE_HOME", root.filePath("cache"));
+        std::optional<ScopedEnv> modelDir;
+        if (c.inEnvironmentFolder)
+            modelDir.emplace("ORVALO_MODEL_DIR", root.filePath("environment"));
+        else
+            qunsetenv("ORVALO_MODEL_DIR");
+
+        if (!c.chosen) {
+            EXPECT_THAT([] { runTask(OvASRBuilder::prepareModel("en")); },
+                        testing::ThrowsMessage<ModelNotInstalled>(
+                            testing::AllOf(HasSubstr(userFolder.toStdString()), HasSubstr(assetFolder.toStdString()))))
+                << c.name;
+            continue;
+        }
+        const OvSherpaOnnxASRConfig config = runTask(OvASRBuilder::prepareModel("en"));
+        EXPECT_THAT(config.encoder, testing::StartsWith(root.filePath(c.chosen).toStdString() + "/")) << c.name;
+    }
 }
 
 TEST(OvASRBuilder, CreatesTheVoiceActivityDetectorFromTheInstalledAsset) {

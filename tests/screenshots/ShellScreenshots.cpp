@@ -8,6 +8,9 @@
 #include "Shell/MainWidgetController.h"
 #include "Shell/dialog_utils.h"
 #include "Async/DetachedTask.h"
+#include "Async/QmlDialogView.h"
+#include "MouthAndEars/ModelDownloadDialogController.h"
+#include "support/TestHttpServer.h"
 #include "support/FakeIdentityService.h"
 #include "support/MemoryPreferences.h"
 #include "support/MemorySecretStore.h"
@@ -17,7 +20,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +83,50 @@ void awaitState(Condition condition, const char* what) {
         std::fprintf(stderr, "never reached: %s\n", what);
         std::exit(1);
     }
+}
+
+// The offer of the speech recognition model over a blank window: as offered, while it
+// downloads (from a stand-in that stops sending part-way), and when there is no internet.
+bool shootModelDownload(const QString& folder) {
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/LoadingView.qml")));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    const QUrl published = ModelDownload::defaultSource();
+    const QString modelFolder = QStringLiteral("/home/learner/.local/share/orvalo/models/sherpa-onnx-whisper-base");
+    TestHttpServer server;
+    const QByteArray archive(ModelDownload::kApproximateBytes, 'm');
+    server.setHandler([&archive](const TestHttpServer::Request&) {
+        TestHttpServer::Reply reply(200, archive);
+        reply.cutAfterBytes = archive.size() * 37 / 100;
+        reply.stallAfterCut = true;
+        return reply;
+    });
+    QTemporaryDir scratch;
+    Shooter shooter(view, folder);
+    const auto shootStage = [&](const QUrl& from, ModelDownloadDialogController::Stage stage, const char* name) {
+        ModelDownloadDialogController controller(published, modelFolder, [&](ModelDownload::ProgressHandler progress) {
+            return std::make_shared<ModelDownload>(from, scratch.filePath("model"), std::move(progress));
+        });
+        const auto dialog = openDialogView(view.rootObject(), QStringLiteral("ModelDownloadDialog"), &controller, "dialog");
+        if (stage != ModelDownloadDialogController::Stage::Offer) {
+            controller.download();
+            awaitState([&] { return controller.stage() == stage && (stage != ModelDownloadDialogController::Stage::Downloading ||
+                                                                    controller.fraction() > 0.3); },
+                       name);
+        }
+        QTest::qWait(1500); // a speed measured over more than an instant
+        shooter.shoot(name);
+    };
+    shootStage(published, ModelDownloadDialogController::Stage::Offer, "model-download-offer");
+    shootStage(server.url(QStringLiteral("/model.tar.bz2")), ModelDownloadDialogController::Stage::Downloading,
+               "model-download-progress");
+    shootStage(published, ModelDownloadDialogController::Stage::Failed, "model-download-failed");
+    return true;
 }
 
 void waitFor(SignInController* signIn, SignInController::Step step) {
@@ -181,5 +230,5 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&failure))
         return 1;
     Shooter(failure, folder).shoot("startup-failure");
-    return 0;
+    return shootModelDownload(folder) ? 0 : 1;
 }

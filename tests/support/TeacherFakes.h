@@ -39,6 +39,10 @@ public:
         shown.push_back("speech settings");
         co_return;
     }
+    QCoro::Task<bool> offerModelDownload() override {
+        shown.push_back("model offer");
+        co_return false;
+    }
 };
 
 /// A lesson store in memory that behaves like the backend: create gives an id

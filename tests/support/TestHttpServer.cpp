@@ -64,8 +64,10 @@ void TestHttpServer::_serve(QTcpSocket* socket) {
         response += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
         for (const auto& [name, value] : reply.headers)
             response += name + ": " + value + "\r\n";
-        socket->write(response + "\r\n" + reply.body);
-        socket->disconnectFromHost();
+        // Closed once written: a cut body ends short of its Content-Length.
+        socket->write(response + "\r\n" + (reply.cutAfterBytes >= 0 ? reply.body.left(reply.cutAfterBytes) : reply.body));
+        if (!reply.stallAfterCut)
+            socket->disconnectFromHost();
     });
 }
 

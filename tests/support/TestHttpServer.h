@@ -33,6 +33,11 @@ public:
         QByteArray body;
         Headers headers;
         bool answer; ///< false: keep the connection open and never answer
+        /// At or above zero: the connection breaks after this many bytes of the
+        /// body, although Content-Length announces all of it.
+        qsizetype cutAfterBytes = -1;
+        /// With cutAfterBytes: the connection stays open after the cut, silent.
+        bool stallAfterCut = false;
     };
     using Handler = std::function<Reply(const Request&)>;
 
