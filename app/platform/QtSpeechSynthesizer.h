@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SpeechDispatcherVoiceList.h"
 #include "SpeechSynthesizer.h"
 
 #include <QLocale>
@@ -16,14 +17,20 @@ double qtSpeechRate(double rate);
 /// A locale as the synthesiser's language name "xx-YY" (language and territory codes).
 std::string languageName(const QLocale& locale);
 
-/// The system synthesiser through Qt TextToSpeech (on Linux its "speechd"
-/// engine, speech-dispatcher with espeak-ng).
+/// The system synthesiser through Qt TextToSpeech's "speechd" engine
+/// (speech-dispatcher with espeak-ng). Languages and voices are named by what
+/// speech-dispatcher says each voice speaks, not by the locale Qt files it under:
+/// Qt puts both Portuguese voices under Brazil and the Caribbean English one
+/// under the United States.
 class QtSpeechSynthesizer : public SpeechSynthesizer {
 public:
-    explicit QtSpeechSynthesizer(const QString& engine = QStringLiteral("speechd"));
+    QtSpeechSynthesizer();
 
+    /// The spoken languages of speech-dispatcher's voices, each once.
     QCoro::Task<std::vector<std::string>> languages() override;
+    /// Also chooses the language's first voice, so the default voice speaks that language.
     QCoro::Task<> setLanguage(std::string language) override;
+    /// The voices Qt offers for the language set; "locale" is the language each one speaks.
     QCoro::Task<std::vector<VoiceAttributes>> voices() override;
     QCoro::Task<> setRate(double rate) override;
     QCoro::Task<> setVoice(VoiceAttributes voice) override;
@@ -31,9 +38,17 @@ public:
     QCoro::Task<> stop() override;
     void setCompletionHandler(std::function<void()> handler) override;
 
+    /// The voice that speaks now.
+    std::string voiceName() const;
+
 private:
     void _requireWorkingEngine() const;
+    QCoro::Task<std::shared_ptr<const SpeechDispatcherVoiceList>> _dispatcherVoices();
+    /// Makes the voice of that name speaking that language the current one; throws when Qt offers none.
+    void _useVoice(const std::string& name, const std::string& language, const SpeechDispatcherVoiceList& known);
 
+    // Read while Qt's engine reads its own list in its constructor.
+    QFuture<SpeechDispatcherVoiceList::Reading> _dispatcherVoicesReading = SpeechDispatcherVoiceList::reading();
     std::unique_ptr<QTextToSpeech> _speech;
     std::function<void()> _completion;
     QTextToSpeech::State _lastState = QTextToSpeech::Ready;

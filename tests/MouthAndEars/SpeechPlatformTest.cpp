@@ -3,6 +3,7 @@
 #include "platform/QSettingsPreferences.h"
 #include "platform/QtAudioRecorder.h"
 #include "platform/QtSpeechSynthesizer.h"
+#include "platform/SpeechDispatcherVoiceList.h"
 
 #include <QTemporaryDir>
 
@@ -85,4 +86,49 @@ TEST(SpeechPlatform, PreferencesKeepTypesAndRefuseMistypedNumbers) {
     changed.remove("never stored");
     EXPECT_FALSE(QSettingsPreferences(path).getString("broken").has_value());
     EXPECT_EQ(QSettingsPreferences(path).getDouble("ttsSpeed"), 0.7);
+}
+
+// speech-dispatcher's codes and espeak-ng's names as Debian 12 lists them.
+TEST(SpeechPlatform, ASpeechDispatcherVoiceSpeaksWhatItsCodeAndNameSay) {
+    struct Case {
+        std::string name;
+        std::string code;
+        std::string variant;
+        std::string spokenLanguage;
+    };
+    const std::vector<Case> cases{
+        {"Portuguese (Portugal)", "pt", "none", "pt-PT"},         // Qt's locale for "pt" is Brazil
+        {"Portuguese (Portugal)+Annie", "pt", "Annie", "pt-PT"},
+        {"Portuguese (Brazil)", "pt-BR", "none", "pt-BR"},
+        {"English (Caribbean)", "en-029", "none", "en-029"},       // Qt's locale is the United States
+        {"English (America, New York City)", "en-US-NYC", "none", "en-US"},
+        {"English (Received Pronunciation)", "en-GB-X-RP", "none", "en-GB"},
+        {"Spanish (Spain)", "es", "none", "es-ES"},
+        {"Spanish (Latin America)", "es-419", "none", "es-419"},
+        {"German", "de", "none", "de-DE"},
+        {"Polish+Max", "pl", "Max", "pl-PL"},
+    };
+    for (const auto& testCase : cases)
+        EXPECT_EQ(SpeechDispatcherVoice(testCase.name, testCase.code, testCase.variant).spokenLanguage(),
+                  testCase.spokenLanguage)
+            << testCase.name;
+    // Where Qt's speech-dispatcher plugin files the voices.
+    EXPECT_EQ(SpeechDispatcherVoice("Portuguese (Portugal)", "pt", "none").qtLocale(),
+              QLocale(QLocale::Portuguese, QLocale::Brazil));
+    EXPECT_EQ(SpeechDispatcherVoice("English (Great Britain)+Annie", "en-GB", "Annie").qtLocale(),
+              QLocale(QLocale::English, QLocale::UnitedKingdom));
+}
+
+TEST(SpeechPlatform, TheVoiceListGivesEachSpokenLanguageOnceWithItsFirstVoice) {
+    const SpeechDispatcherVoiceList list({{"Portuguese (Brazil)", "pt-BR", "none"},
+                                          {"Portuguese (Portugal)", "pt", "none"},
+                                          {"Portuguese (Brazil)+Annie", "pt-BR", "Annie"},
+                                          {"Portuguese (Portugal)+Annie", "pt", "Annie"}});
+    EXPECT_EQ(list.spokenLanguages(), (std::vector<std::string>{"pt-BR", "pt-PT"}));
+    ASSERT_NE(list.firstSpeaking("pt-PT"), nullptr);
+    EXPECT_EQ(list.firstSpeaking("pt-PT")->name(), "Portuguese (Portugal)");
+    EXPECT_EQ(list.firstSpeaking("pt"), nullptr);
+    ASSERT_NE(list.named("Portuguese (Portugal)+Annie"), nullptr);
+    EXPECT_EQ(list.named("Portuguese (Portugal)+Annie")->spokenLanguage(), "pt-PT");
+    EXPECT_EQ(list.named("Portuguese"), nullptr);
 }
