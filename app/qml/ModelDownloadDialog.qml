@@ -62,28 +62,35 @@ Dialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        Button {
-            objectName: "notNowButton"
-            text: dialog.stage === ModelDownloadDialogController.Failed ? "Close" : "Not now"
-            visible: dialog.stage !== ModelDownloadDialogController.Downloading
-            flat: true
-            onClicked: dialog.close()
-        }
-        Button {
-            objectName: "cancelButton"
-            text: "Cancel"
-            visible: dialog.stage === ModelDownloadDialogController.Downloading
-            flat: true
-            onClicked: dialog.controller.cancel()
-        }
-        Button {
-            objectName: "downloadButton"
-            text: dialog.stage === ModelDownloadDialogController.Failed ? "Try again" : "Download"
-            visible: dialog.stage !== ModelDownloadDialogController.Downloading
-            highlighted: true
-            onClicked: dialog.controller.download()
+    // A row of its own: a button box keeps the place of a hidden button.
+    footer: Control {
+        padding: 8
+        contentItem: RowLayout {
+            spacing: 8
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "notNowButton"
+                text: dialog.stage === ModelDownloadDialogController.Failed ? "Close" : "Not now"
+                visible: dialog.stage !== ModelDownloadDialogController.Downloading
+                flat: true
+                onClicked: dialog.close()
+            }
+            Button {
+                objectName: "cancelButton"
+                text: "Cancel"
+                visible: dialog.stage === ModelDownloadDialogController.Downloading
+                flat: true
+                onClicked: dialog.controller.cancel()
+            }
+            Button {
+                objectName: "downloadButton"
+                text: dialog.stage === ModelDownloadDialogController.Failed ? "Try again" : "Download"
+                visible: dialog.stage !== ModelDownloadDialogController.Downloading
+                highlighted: true
+                onClicked: dialog.controller.download()
+            }
         }
     }
 }
