@@ -34,9 +34,10 @@ link_flags="$(dpkg-buildflags --get LDFLAGS)"
 SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
 export SOURCE_DATE_EPOCH
 
-# Without CMAKE_SKIP_INSTALL_ALL_DEPENDENCY, CPack's install step would build everything.
+# The installed app starts its own server (ORVALO_LOCAL_SERVER). Without
+# CMAKE_SKIP_INSTALL_ALL_DEPENDENCY, CPack's install step would build everything.
 timed package "configuring build/package" cmake -S "$root" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DORVALO_BENCHMARKS=OFF \
+    -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DORVALO_BENCHMARKS=OFF -DORVALO_LOCAL_SERVER=ON \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_CXX_FLAGS="$compile_flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$link_flags" -DCMAKE_SHARED_LINKER_FLAGS="$link_flags" \
     -DCMAKE_MODULE_LINKER_FLAGS="$link_flags" --log-level=WARNING
