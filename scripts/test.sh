@@ -19,6 +19,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/error-trap.sh"
 source "$root/scripts/timing.sh"
 started=$SECONDS
+# The tests get a home of their own below; the sanitizer and fuzzing builds after
+# them still use the user's compiler cache.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
 fuzz_seconds="${ORVALO_FUZZ_SECONDS:-60}"
 build=true
 if [[ "${1:-}" == "--no-build" ]]; then
@@ -46,8 +49,7 @@ if $build; then
     "$root/scripts/setup.sh" --test
     "$root/scripts/build.sh"
     # The Debian packages, built in their own folder from only what they hold,
-    # pass lintian with no error and no warning. Before the tests change HOME,
-    # so the build finds the user's compiler cache.
+    # pass lintian with no error and no warning.
     if ((${#ctest_args[@]} == 0)); then
         timed test "making the Debian packages and checking them with lintian" "$root/scripts/package.sh" --check
     fi
