@@ -96,12 +96,7 @@ TEST(ModelDownloadDialogController, CancelGoesBackToTheOfferAndShowsProgressMean
     QTemporaryDir data;
     TestHttpServer server;
     const QByteArray archive = makeTarBz2(tinyModelMembers());
-    server.setHandler([&archive](const TestHttpServer::Request&) {
-        TestHttpServer::Reply reply(200, archive);
-        reply.cutAfterBytes = archive.size() / 2;
-        reply.stallAfterCut = true;
-        return reply;
-    });
+    server.replyWith(TestHttpServer::Reply::cutShort(archive, archive.size() / 2, true));
     const QUrl source = server.url("/model.tar.bz2");
     const QString folder = data.filePath("models/sherpa-onnx-whisper-base");
     ModelDownloadDialogController controller(source, folder, [&](ModelDownload::ProgressHandler onProgress) {

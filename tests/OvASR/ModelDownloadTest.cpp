@@ -82,11 +82,7 @@ TEST_F(ModelDownloadTest, AWholeDownloadInstallsTheThreeFilesAndReportsEveryStag
 
 TEST_F(ModelDownloadTest, ATransferCutInTheMiddleIsResumedWhereItStopped) {
     const qsizetype cut = archive.size() / 2;
-    server.setHandler([this, cut](const Server::Request&) {
-        Server::Reply reply(200, archive);
-        reply.cutAfterBytes = cut;
-        return reply;
-    });
+    server.replyWith(Server::Reply::cutShort(archive, cut));
     const auto first = download(archiveUrl());
     EXPECT_THAT(failureOf(first), HasSubstr(archiveUrl().toDisplayString().toStdString()));
     EXPECT_EQ(QFileInfo(first->partialFile()).size(), cut);
@@ -182,12 +178,7 @@ TEST_F(ModelDownloadTest, AnInstalledModelIsReplacedAsAWhole) {
 TEST_F(ModelDownloadTest, CancellingStopsTheTransferKeepsThePartAndInstallsNothing) {
     const qsizetype cut = archive.size() / 3;
     // The first bytes, then nothing more on an open connection.
-    server.setHandler([this, cut](const Server::Request&) {
-        Server::Reply reply(200, archive);
-        reply.cutAfterBytes = cut;
-        reply.stallAfterCut = true;
-        return reply;
-    });
+    server.replyWith(Server::Reply::cutShort(archive, cut, true));
     const auto running = download(archiveUrl());
     bool cancelled = false;
     [](std::shared_ptr<ModelDownload> running, bool* cancelled) -> QCoro::Task<> {

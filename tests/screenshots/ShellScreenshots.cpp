@@ -100,12 +100,7 @@ bool shootModelDownload(const QString& folder) {
     const QString modelFolder = QStringLiteral("/home/learner/.local/share/orvalo/models/sherpa-onnx-whisper-base");
     TestHttpServer server;
     const QByteArray archive(ModelDownload::kApproximateBytes, 'm');
-    server.setHandler([&archive](const TestHttpServer::Request&) {
-        TestHttpServer::Reply reply(200, archive);
-        reply.cutAfterBytes = archive.size() * 37 / 100;
-        reply.stallAfterCut = true;
-        return reply;
-    });
+    server.replyWith(TestHttpServer::Reply::cutShort(archive, archive.size() * 37 / 100, true));
     QTemporaryDir scratch;
     Shooter shooter(view, folder);
     const auto shootStage = [&](const QUrl& from, ModelDownloadDialogController::Stage stage, const char* name) {

@@ -5,11 +5,7 @@
 # does not stop it.
 #   error_trap_test.sh SOURCE_DIR
 set -euo pipefail
-source_dir="$1"
-source "$source_dir/scripts/error-trap.sh"
-source "$source_dir/tests/scripts/assert.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$1/tests/scripts/prelude.sh" "$1"
 
 # run_script BODY: runs BODY as a script that sources the trap and timing.sh.
 run_script() {

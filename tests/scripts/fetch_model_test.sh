@@ -3,11 +3,7 @@
 # what it installs, what it refuses, and that a refusal leaves nothing behind.
 #   fetch_model_test.sh SOURCE_DIR
 set -euo pipefail
-source_dir="$1"
-source "$source_dir/scripts/error-trap.sh"
-source "$source_dir/tests/scripts/assert.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$1/tests/scripts/prelude.sh" "$1"
 files=(base-encoder.int8.onnx base-decoder.int8.onnx base-tokens.txt)
 
 # make_archive NAME [FILE CONTENT_SOURCE]...: the tiny model as the release lays it

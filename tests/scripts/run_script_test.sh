@@ -6,12 +6,9 @@
 # window or the check, and a port already answered by another program.
 #   run_script_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
-source_dir="$1"
+source "$1/tests/scripts/prelude.sh" "$1"
 build_dir="$2"
-source "$source_dir/scripts/error-trap.sh"
-source "$source_dir/tests/scripts/assert.sh"
 source "$source_dir/scripts/stop-process.sh"
-work="$(mktemp -d)"
 other_pid=""
 trap 'stop_process "$other_pid"; rm -rf "$work"' EXIT
 

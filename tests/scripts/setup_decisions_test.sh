@@ -7,11 +7,7 @@
 # and third_party/ go.
 #   setup_decisions_test.sh SOURCE_DIR
 set -euo pipefail
-source_dir="$1"
-source "$source_dir/scripts/error-trap.sh"
-source "$source_dir/tests/scripts/assert.sh"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$1/tests/scripts/prelude.sh" "$1"
 sherpa_version="$(sed -n 's/^sherpa_version="\(.*\)"$/\1/p' "$source_dir/scripts/setup.sh")"
 silero_weights="$source_dir/assets/silero-vad/silero_vad.onnx"
 [[ -f "$silero_weights" ]] || fail "no $silero_weights: run scripts/setup.sh first"

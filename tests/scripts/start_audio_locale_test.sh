@@ -3,10 +3,7 @@
 # still start and speak, and --stop ends them by process id.
 #   start_audio_locale_test.sh SOURCE_DIR
 set -euo pipefail
-source_dir="$1"
-source "$source_dir/scripts/error-trap.sh"
-source "$source_dir/tests/scripts/assert.sh"
-work="$(mktemp -d)"
+source "$1/tests/scripts/prelude.sh" "$1"
 trap '"$source_dir/scripts/start-audio.sh" --stop "$work/audio"; rm -rf "$work"' EXIT
 
 unset LC_ALL LANGUAGE

@@ -6,11 +6,8 @@
 # with Ctrl-C while its services run: nothing of it is left running either.
 #   user_services_test.sh SOURCE_DIR CTEST_REGEX
 set -euo pipefail
-source_dir="$1"
-source "$source_dir/scripts/error-trap.sh"
+source "$1/tests/scripts/prelude.sh" "$1"
 tests_regex="$2"
-source "$source_dir/tests/scripts/assert.sh"
-work="$(mktemp -d)"
 user_pids=()
 stop_user_services() {
     local pid

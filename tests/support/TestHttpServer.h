@@ -38,6 +38,14 @@ public:
         qsizetype cutAfterBytes = -1;
         /// With cutAfterBytes: the connection stays open after the cut, silent.
         bool stallAfterCut = false;
+
+        /// A 200 announcing all of `body` but broken off after `bytes` of it.
+        static Reply cutShort(QByteArray body, qsizetype bytes, bool stall = false) {
+            Reply reply(200, std::move(body));
+            reply.cutAfterBytes = bytes;
+            reply.stallAfterCut = stall;
+            return reply;
+        }
     };
     using Handler = std::function<Reply(const Request&)>;
 
