@@ -301,7 +301,8 @@ void InteractiveTalkWidgetController::selectAnswer(int index) {
 void InteractiveTalkWidgetController::openSettings() { _start(_settings(), "Speech settings"); }
 
 QCoro::Task<> InteractiveTalkWidgetController::_settings() {
-    co_await _services.dialogs->showSpeechSettings(this, _mouthAndEars);
+    auto showing = _services.dialogs->showSpeechSettings(this, _mouthAndEars);
+    co_await showing;
 }
 
 void InteractiveTalkWidgetController::exit() { _start(_exit(), "Exit"); }

@@ -283,15 +283,19 @@ QCoro::Task<> LessonEditorWidgetController::askQuestionCallback(QuestionPtr ques
         });
     };
     const auto dialogs = _services.dialogs;
-    co_await mouth->speak(question->ask->learningLang,
-                          [mouth, onPhrase, dialogs](const std::optional<std::string>& failure) {
-                              if (failure)
-                                  startDetached(dialogs->showError(QStringLiteral("Speaking failed"),
-                                                                   QString::fromStdString(*failure)),
-                                                "Showing a speaking failure", dialogs);
-                              else
-                                  startDetached(_listen(mouth, onPhrase, dialogs), "Listening for an answer", mouth);
-                          });
+    // Named: GCC 12 destroys the temporaries of a co_await expression twice, here
+    // a completion holding the speech controller.
+    auto speaking = mouth->speak(question->ask->learningLang,
+                                 [mouth, onPhrase, dialogs](const std::optional<std::string>& failure) {
+                                     if (failure)
+                                         startDetached(dialogs->showError(QStringLiteral("Speaking failed"),
+                                                                          QString::fromStdString(*failure)),
+                                                       "Showing a speaking failure", dialogs);
+                                     else
+                                         startDetached(_listen(mouth, onPhrase, dialogs), "Listening for an answer",
+                                                       mouth);
+                                 });
+    co_await speaking;
 }
 
 QCoro::Task<> LessonEditorWidgetController::_listen(std::shared_ptr<MouthAndEars> mouth,

@@ -28,11 +28,14 @@ QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::vector<TtsVoi
 }
 
 QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::shared_ptr<MouthAndEars> speech) {
-    co_await showMouthAndEarsConfigDialog(
+    // Named: GCC 12 destroys the temporaries of a co_await expression twice, here
+    // the actions holding the speech controller, which it then freed under the recorder.
+    auto showing = showMouthAndEarsConfigDialog(
         place, speech->ttsVoices, [speech](double speed) { return speech->setTtsSpeed(speed); },
         [speech](TtsVoicePtr voice) { return speech->setTtsVoice(std::move(voice)); }, speech->ttsVoice,
         speech->ttsSpeed, [speech](bool on) { return speech->setListenOnlyWhileISpeak(on); },
         speech->listenOnlyWhileISpeak);
+    co_await showing;
 }
 
 } // namespace orvalo

@@ -18,7 +18,8 @@ QCoro::Task<> QuickStudentScreenDialogs::showError(const QObject* screen, QStrin
 
 QCoro::Task<> QuickStudentScreenDialogs::showSpeechSettings(const QObject* screen,
                                                             std::shared_ptr<MouthAndEars> speech) {
-    co_await showMouthAndEarsConfigDialog(Navigator::viewOf(screen), std::move(speech));
+    auto showing = showMouthAndEarsConfigDialog(Navigator::viewOf(screen), std::move(speech));
+    co_await showing;
 }
 
 QCoro::Task<bool> QuickStudentScreenDialogs::offerModelDownload(const QObject* screen) {

@@ -17,7 +17,8 @@ QCoro::Task<> QuickTeacherDialogs::showError(QString title, QString message) {
 }
 
 QCoro::Task<> QuickTeacherDialogs::showSpeechSettings(std::shared_ptr<MouthAndEars> mouthAndEars) {
-    co_await showMouthAndEarsConfigDialog(Navigator::viewOf(_screen), std::move(mouthAndEars));
+    auto showing = showMouthAndEarsConfigDialog(Navigator::viewOf(_screen), std::move(mouthAndEars));
+    co_await showing;
 }
 
 QCoro::Task<bool> QuickTeacherDialogs::offerModelDownload() {

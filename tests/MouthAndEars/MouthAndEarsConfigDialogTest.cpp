@@ -2,6 +2,7 @@
 #include "Support/Exception.h"
 #include "support/QuickScreen.h"
 #include "support/RunTask.h"
+#include "support/SpeechFakes.h"
 #include "support/TestVoices.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +102,27 @@ TEST(MouthAndEarsConfigDialog, NeedsAPlaceMadeByAQmlEngine) {
         &bare, {}, [](double) -> QCoro::Task<> { co_return; }, [](TtsVoicePtr) -> QCoro::Task<> { co_return; },
         nullptr, 0.4, [](bool) -> QCoro::Task<> { co_return; }, true);
     EXPECT_THROW(runTask(std::move(showing)), Exception);
+}
+
+TEST(MouthAndEarsConfigDialog, OverASpeechControllerLeavesItsOwnersAsTheyWereWhenClosed) {
+    Screen screen;
+    orvalo::test::FakeSpeechServices devices;
+    auto speech = std::make_shared<MouthAndEars>([](bool) {}, "en", [](double) {}, [](MouthAndEarsState) {},
+                                                 devices.services());
+    runTask(speech->initialize());
+    const long owners = speech.use_count();
+    bool done = false;
+    [](QQuickItem* place, std::shared_ptr<MouthAndEars> speech, bool* done) -> QCoro::Task<> {
+        auto showing = showMouthAndEarsConfigDialog(place, std::move(speech));
+        co_await showing;
+        *done = true;
+    }(screen.place.get(), speech, &done);
+    QQuickItem* close = screen.shown("closeButton");
+    ASSERT_NE(close, nullptr);
+    screen.click(close);
+    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }));
+    // A share of the controller released twice frees it under its other owners
+    // (the screen, the recorder's handlers): a use after free under the sanitizers.
+    EXPECT_EQ(speech.use_count(), owners);
+    EXPECT_EQ(speech->state, MouthAndEarsState::Stopped);
 }
