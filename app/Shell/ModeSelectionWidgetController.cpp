@@ -43,10 +43,20 @@ ModeSelectionWidgetController::ModeSelectionWidgetController(std::shared_ptr<Pre
 }
 
 std::string ModeSelectionWidgetController::knownLangForLocale(const std::string& localeName) {
-    const std::string language = QString::fromStdString(localeName.substr(0, localeName.find_first_of("_-")))
+    const std::string language = QString::fromStdString(localeName.substr(0, localeName.find_first_of("_-.@")))
                                      .toLower()
                                      .toStdString();
+    if (language.empty() || language == "c" || language == "posix")
+        return "en";
     return Languages::contains(language) ? language : "pl";
+}
+
+std::string ModeSelectionWidgetController::firstLearningLang(const std::string& knownLang) {
+    for (const LangProps& language : Languages::all()) {
+        if (language.code != knownLang)
+            return std::string(language.code);
+    }
+    return "en";
 }
 
 QStringList ModeSelectionWidgetController::languageNames() const {
@@ -54,6 +64,12 @@ QStringList ModeSelectionWidgetController::languageNames() const {
     for (const LangProps& language : Languages::all())
         names.append(QString::fromUtf8(language.displayName.data(), qsizetype(language.displayName.size())));
     return names;
+}
+
+QString ModeSelectionWidgetController::languageProblem() const {
+    return modesAvailable() ? QString()
+                            : QStringLiteral("The known and the learning language are the same: choose another "
+                                             "language to learn.");
 }
 
 int ModeSelectionWidgetController::learningLangIndex() const { return indexOf(_learningLang); }
@@ -68,24 +84,27 @@ void ModeSelectionWidgetController::chooseKnownLang(int index) {
     _choose(kKnownLangKey, index, _knownLang, &ModeSelectionWidgetController::knownLangChanged);
 }
 
-void ModeSelectionWidgetController::openStudentMode() { _actions.openStudentMode(_learningLang, _knownLang); }
+void ModeSelectionWidgetController::openStudentMode() { _openMode("student mode", _actions.openStudentMode); }
 
-void ModeSelectionWidgetController::openTeacherMode() { _actions.openTeacherMode(_learningLang, _knownLang); }
+void ModeSelectionWidgetController::openTeacherMode() { _openMode("teacher mode", _actions.openTeacherMode); }
 
 void ModeSelectionWidgetController::openProfile() { _actions.openProfile(); }
 
 void ModeSelectionWidgetController::_restorePreferences(const std::string& systemLocale) {
-    if (auto stored = storedLanguage(*_prefs, kLearningLangKey)) {
-        _learningLang = *stored;
-    } else {
-        _store(kLearningLangKey, _learningLang);
-    }
+    const std::optional<std::string> storedLearningLang = storedLanguage(*_prefs, kLearningLangKey);
     if (auto stored = storedLanguage(*_prefs, kKnownLangKey)) {
         _knownLang = *stored;
     } else {
         log("systemLocale=" + systemLocale);
         _knownLang = knownLangForLocale(systemLocale);
         _store(kKnownLangKey, _knownLang);
+    }
+    // The known language is settled first so that a first start never offers it to be learned.
+    if (storedLearningLang) {
+        _learningLang = *storedLearningLang;
+    } else {
+        _learningLang = firstLearningLang(_knownLang);
+        _store(kLearningLangKey, _learningLang);
     }
 }
 
@@ -98,8 +117,19 @@ void ModeSelectionWidgetController::_choose(const char* key, int index, std::str
     _store(key, code);
     if (code == language)
         return;
+    const bool wereAvailable = modesAvailable();
     language = code;
     emit(this->*changed)();
+    if (modesAvailable() != wereAvailable)
+        emit modesAvailableChanged();
+}
+
+void ModeSelectionWidgetController::_openMode(const char* mode, const OpenModeAction& open) {
+    if (!modesAvailable()) {
+        log(std::string("Not opening ") + mode + ": the learning and the known language are both " + _knownLang);
+        return;
+    }
+    open(_learningLang, _knownLang);
 }
 
 void ModeSelectionWidgetController::_store(const char* key, const std::string& code) {

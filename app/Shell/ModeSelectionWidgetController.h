@@ -16,7 +16,9 @@ namespace orvalo {
 
 /// The controller of ModeSelectionWidget.qml, the home screen: the learning
 /// and known languages (remembered under "learningLang" and "knownLang") and
-/// the buttons that open student mode, teacher mode and the profile.
+/// the buttons that open student mode, teacher mode and the profile. The modes
+/// open only for two different languages: one language on both sides would be
+/// said twice and has no lessons.
 class ModeSelectionWidgetController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,6 +31,10 @@ class ModeSelectionWidgetController : public QObject {
     Q_PROPERTY(int learningLangIndex READ learningLangIndex NOTIFY learningLangChanged)
     Q_PROPERTY(int knownLangIndex READ knownLangIndex NOTIFY knownLangChanged)
     Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
+    /// Whether "Student mode" and "Teacher mode" may open: the two languages differ.
+    Q_PROPERTY(bool modesAvailable READ modesAvailable NOTIFY modesAvailableChanged)
+    /// Why the modes are closed, or empty while they are available.
+    Q_PROPERTY(QString languageProblem READ languageProblem NOTIFY modesAvailableChanged)
 
 public:
     /// Opens a mode with the learning and the known language's codes.
@@ -48,8 +54,12 @@ public:
     ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs, std::string systemLocale,
                                   const AppVersion& version, Actions actions, QObject* parent = nullptr);
 
-    /// The table's code for the language of `localeName` ("de_DE", "de-DE"), or "pl".
+    /// The table's code for the language of `localeName` ("de_DE", "de-DE"); "en"
+    /// for the C and POSIX locales, which name no language; "pl" for any other.
     static std::string knownLangForLocale(const std::string& localeName);
+    /// The learning language of a first start: "en", or the table's first other
+    /// language when "en" is the known one.
+    static std::string firstLearningLang(const std::string& knownLang);
 
     QStringList languageNames() const;
     QString learningLang() const { return QString::fromStdString(_learningLang); }
@@ -57,6 +67,8 @@ public:
     int learningLangIndex() const;
     int knownLangIndex() const;
     QString versionText() const { return _versionText; }
+    bool modesAvailable() const { return _learningLang != _knownLang; }
+    QString languageProblem() const;
 
     /// The language at `index` of languageNames was chosen; any other index chooses nothing.
     Q_INVOKABLE void chooseLearningLang(int index);
@@ -69,12 +81,15 @@ signals:
     void learningLangChanged();
     void knownLangChanged();
     void versionTextChanged();
+    void modesAvailableChanged();
 
 private:
     void _restorePreferences(const std::string& systemLocale);
     /// Stores `code` under `key` (a failure is logged) and shows it.
     void _choose(const char* key, int index, std::string& language, void (ModeSelectionWidgetController::*changed)());
     void _store(const char* key, const std::string& code);
+    /// Opens a mode through `open` when the two languages differ; otherwise logs why not.
+    void _openMode(const char* mode, const OpenModeAction& open);
 
     std::shared_ptr<Preferences> _prefs;
     Actions _actions;

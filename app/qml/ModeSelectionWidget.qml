@@ -4,6 +4,8 @@ import QtQuick.Layouts
 import Orvalo
 
 // The home screen: the two languages and the buttons to the modes and the profile.
+// The modes wait, with the reason shown, while both languages are the same; the
+// choices stay free so that the two can be swapped.
 Page {
     id: screen
 
@@ -55,6 +57,18 @@ Page {
                 Accessible.description: displayText
             }
         }
+        Label {
+            objectName: "languageProblem"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 420
+            visible: text.length > 0
+            text: screen.controller.languageProblem
+            color: "#B00020"
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
         Button {
             objectName: "studentModeButton"
             Layout.alignment: Qt.AlignHCenter
@@ -62,6 +76,7 @@ Page {
             text: "Student mode"
             Accessible.name: text
             highlighted: true
+            enabled: screen.controller.modesAvailable
             onClicked: screen.controller.openStudentMode()
         }
         Button {
@@ -71,6 +86,7 @@ Page {
             text: "Teacher mode"
             Accessible.name: text
             highlighted: true
+            enabled: screen.controller.modesAvailable
             onClicked: screen.controller.openTeacherMode()
         }
         Button {

@@ -20,7 +20,7 @@ TEST(Languages, ListsFiveEntriesInTableOrder) {
     std::vector<std::string_view> names;
     for (const auto& props : Languages::all())
         names.push_back(props.displayName);
-    EXPECT_EQ(names, (std::vector<std::string_view>{"English", "Spanish", "German", "Portuguese",
+    EXPECT_EQ(names, (std::vector<std::string_view>{"English", "Español", "Deutsch", "Português",
                                                     "Polski"}));
 }
 

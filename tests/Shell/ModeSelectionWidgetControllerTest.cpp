@@ -39,22 +39,41 @@ struct Fixture {
 
 TEST(ModeSelectionWidgetController, KnownLanguageOfTheSystemLocale) {
     const std::pair<std::string, std::string> cases[] = {
-        {"de_DE", "de"}, {"de-DE", "de"}, {"en_US", "en"}, {"PT_br", "pt"}, {"es", "es"},
-        {"fr_FR", "pl"}, {"C", "pl"},     {"", "pl"},      {"dee_DE", "pl"},
+        {"de_DE", "de"}, {"de-DE", "de"}, {"de_DE.UTF-8", "de"}, {"en_US", "en"}, {"PT_br", "pt"},
+        {"es", "es"},    {"fr_FR", "pl"}, {"dee_DE", "pl"},      {"C", "en"},     {"C.UTF-8", "en"},
+        {"POSIX", "en"}, {"", "en"},
     };
     for (const auto& [locale, known] : cases)
         EXPECT_EQ(ModeSelectionWidgetController::knownLangForLocale(locale), known) << locale;
 }
 
-TEST(ModeSelectionWidgetController, FirstStartStoresEnglishAndTheLocalesLanguage) {
-    for (const auto& [locale, known] : {std::pair{"de_DE", "de"}, {"fr_FR", "pl"}, {"en_GB", "en"}}) {
+TEST(ModeSelectionWidgetController, FirstStartStoresTheLocalesLanguageAndAnotherToLearn) {
+    struct Case {
+        std::string locale;
+        std::string known;
+        std::string learning;
+    };
+    const Case cases[] = {
+        {"de_DE", "de", "en"}, {"fr_FR", "pl", "en"}, {"en_GB", "en", "es"}, {"C", "en", "es"}};
+    for (const Case& each : cases) {
         Fixture fixture;
-        const auto controller = fixture.make(locale);
-        EXPECT_EQ(controller->learningLang(), "en") << locale;
-        EXPECT_EQ(controller->knownLang(), known) << locale;
-        EXPECT_EQ(fixture.prefs->strings, (std::map<std::string, std::string>{{"learningLang", "en"},
-                                                                             {"knownLang", known}}));
+        const auto controller = fixture.make(each.locale);
+        EXPECT_EQ(controller->learningLang().toStdString(), each.learning) << each.locale;
+        EXPECT_EQ(controller->knownLang().toStdString(), each.known) << each.locale;
+        EXPECT_TRUE(controller->modesAvailable()) << each.locale;
+        EXPECT_EQ(fixture.prefs->strings, (std::map<std::string, std::string>{{"learningLang", each.learning},
+                                                                             {"knownLang", each.known}}))
+            << each.locale;
     }
+}
+
+TEST(ModeSelectionWidgetController, AStoredLearningLanguageIsKeptWhateverTheLocale) {
+    Fixture fixture;
+    fixture.prefs->strings = {{"learningLang", "en"}};
+    const auto controller = fixture.make("en_US");
+    EXPECT_EQ(controller->learningLang(), "en");
+    EXPECT_EQ(controller->knownLang(), "en");
+    EXPECT_FALSE(controller->modesAvailable()) << "the screen says so rather than changing a stored choice";
 }
 
 TEST(ModeSelectionWidgetController, StoredChoicesWinOverTheLocale) {
@@ -80,7 +99,7 @@ TEST(ModeSelectionWidgetController, ShowsTheTableAndTheVersion) {
     Fixture fixture;
     const auto controller = fixture.make();
     EXPECT_EQ(controller->languageNames(),
-              (QStringList{"English", "Spanish", "German", "Portuguese", "Polski"}));
+              (QStringList{"English", "Español", "Deutsch", "Português", "Polski"}));
     EXPECT_EQ(controller->versionText(), "0.5.14");
 }
 
@@ -97,7 +116,7 @@ TEST(ModeSelectionWidgetController, AChoiceIsStoredThenShownOnce) {
     controller->chooseKnownLang(-1);
 
     EXPECT_EQ(controller->learningLang(), "de");
-    EXPECT_EQ(controller->knownLang(), "de") << "nothing keeps the two languages apart";
+    EXPECT_EQ(controller->knownLang(), "de") << "a choice is free, so that the two can be swapped";
     EXPECT_EQ(learning.count(), 1);
     EXPECT_EQ(known.count(), 1);
     EXPECT_EQ(fixture.prefs->strings["learningLang"], "de");
@@ -128,4 +147,34 @@ TEST(ModeSelectionWidgetController, ButtonsOpenTheModesWithTheCurrentLanguages) 
     EXPECT_EQ(fixture.opened[1].mode, "teacher");
     EXPECT_EQ(fixture.opened[1].learningLang, "es");
     EXPECT_EQ(fixture.opened[2].mode, "profile");
+}
+
+TEST(ModeSelectionWidgetController, OneLanguageOnBothSidesClosesTheModesAndSaysWhy) {
+    Fixture fixture;
+    const auto controller = fixture.make("de_DE");
+    QSignalSpy available(controller.get(), &ModeSelectionWidgetController::modesAvailableChanged);
+    ASSERT_TRUE(controller->modesAvailable());
+    EXPECT_TRUE(controller->languageProblem().isEmpty());
+
+    controller->chooseLearningLang(2);
+    EXPECT_FALSE(controller->modesAvailable());
+    EXPECT_EQ(controller->languageProblem(),
+              "The known and the learning language are the same: choose another language to learn.");
+    controller->chooseLearningLang(2);
+    controller->openStudentMode();
+    controller->openTeacherMode();
+    controller->openProfile();
+    ASSERT_EQ(fixture.opened.size(), 1u);
+    EXPECT_EQ(fixture.opened[0].mode, "profile");
+
+    // Swapping the two passes through the same language on both sides.
+    controller->chooseKnownLang(0);
+    EXPECT_TRUE(controller->modesAvailable());
+    EXPECT_TRUE(controller->languageProblem().isEmpty());
+    controller->chooseKnownLang(3);
+    EXPECT_EQ(available.count(), 2) << "only a change of availability is signalled";
+    controller->openStudentMode();
+    ASSERT_EQ(fixture.opened.size(), 2u);
+    EXPECT_EQ(fixture.opened[1].learningLang, "de");
+    EXPECT_EQ(fixture.opened[1].knownLang, "pt");
 }

@@ -47,10 +47,10 @@ Item {
 
         function test_showsTheLanguagesAndTheVersion_data() {
             return [
-                {tag: "first start in Germany", stored: {}, locale: "de_DE", known: "German", learning: "English"},
+                {tag: "first start in Germany", stored: {}, locale: "de_DE", known: "Deutsch", learning: "English"},
                 {tag: "first start in France", stored: {}, locale: "fr_FR", known: "Polski", learning: "English"},
                 {tag: "stored choices", stored: {learningLang: "pt", knownLang: "es"}, locale: "de_DE",
-                 known: "Spanish", learning: "Portuguese"},
+                 known: "Español", learning: "Português"},
             ];
         }
 
@@ -92,12 +92,31 @@ Item {
             learning.forceActiveFocus();
             keyClick(Qt.Key_Down);
             compare(screen.controller.learningLang, "es");
-            compare(learning.displayText, "Spanish");
+            compare(learning.displayText, "Español");
             const known = findNamed(screen, "knownLangBox");
             known.forceActiveFocus();
             keyClick(Qt.Key_Up);
             compare(screen.controller.knownLang, "es");
-            compare(known.displayText, "Spanish");
+            compare(known.displayText, "Español");
+        }
+
+        function test_oneLanguageOnBothSidesClosesTheModesAndSaysWhy() {
+            const screen = makeScreen({learningLang: "de", knownLang: "de"}, "en_US");
+            const problem = findNamed(screen, "languageProblem");
+            verify(problem.visible);
+            compare(problem.text,
+                    "The known and the learning language are the same: choose another language to learn.");
+            verify(!findNamed(screen, "studentModeButton").enabled);
+            verify(!findNamed(screen, "teacherModeButton").enabled);
+            verify(findNamed(screen, "profileButton").enabled);
+            mouseClick(findNamed(screen, "studentModeButton"));
+            compare(shellProbe.opened, []);
+
+            screen.controller.chooseKnownLang(4);
+            verify(!problem.visible);
+            verify(findNamed(screen, "studentModeButton").enabled);
+            mouseClick(findNamed(screen, "studentModeButton"));
+            compare(shellProbe.opened, ["student de pl"]);
         }
 
         function test_buttonsOpenTheirScreens() {
