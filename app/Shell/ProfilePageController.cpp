@@ -6,9 +6,12 @@
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "Async/NotifyingSetter.h"
+#include "SignInController.h"
 #include "dialog_utils.h"
 
 #include <QPointer>
+
+#include <optional>
 
 namespace orvalo {
 
@@ -28,16 +31,32 @@ void ProfilePageController::refresh() { startDetached(getUserStatus(), "Reading 
 QCoro::Task<> ProfilePageController::getUserStatus() {
     QPointer<ProfilePageController> self(this);
     const auto identity = _identity;
-    const AuthUser user = co_await identity->currentUser();
-    const bool signedIn = co_await identity->isSignedIn();
-    log("Sign in details: {signInType: userPool, authFlowType: " + user.signInDetails.authFlowType +
-        ", loginId: " + user.signInDetails.loginId + "}");
+    // The page is only reached signed in, and a service that cannot answer keeps the
+    // sign-in: only a refused session means signed out.
+    bool signedIn = true;
+    std::optional<AuthUser> user;
+    QString problem;
+    try {
+        signedIn = co_await identity->isSignedIn();
+        if (signedIn)
+            user = co_await identity->currentUser();
+    } catch (const std::exception& failure) {
+        log("Reading the user status failed: " + describeFailure(failure));
+        problem = "The account's status could not be fetched: " + signInFailureText(failure);
+    }
+    if (user)
+        log("Sign in details: {signInType: userPool, authFlowType: " + user->signInDetails.authFlowType +
+            ", loginId: " + user->signInDetails.loginId + "}");
     if (!self)
         co_return;
     self->_signedIn = signedIn;
-    self->_userName = QString::fromStdString(user.username);
-    self->_userId = QString::fromStdString(user.userId);
-    self->_email = QString::fromStdString(user.signInDetails.loginId);
+    self->_statusProblem = problem;
+    if (user || !signedIn) {
+        const AuthUser shown = user.value_or(AuthUser{});
+        self->_userName = QString::fromStdString(shown.username);
+        self->_userId = QString::fromStdString(shown.userId);
+        self->_email = QString::fromStdString(shown.signInDetails.loginId);
+    }
     emit self->statusChanged();
 }
 

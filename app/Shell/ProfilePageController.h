@@ -25,6 +25,8 @@ class ProfilePageController : public QObject {
     Q_PROPERTY(QString userId READ userId NOTIFY statusChanged)
     /// Empty when the sign-in details carry no e-mail address (federated sign-in).
     Q_PROPERTY(QString email READ email NOTIFY statusChanged)
+    /// Why the last reading of the status failed, or empty; what was read before stays shown.
+    Q_PROPERTY(QString statusProblem READ statusProblem NOTIFY statusChanged)
     /// What the last action did or why it failed, e.g. what "Clear local data" cleared.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     /// An account action runs; its buttons wait.
@@ -48,6 +50,7 @@ public:
     QString userName() const { return _userName; }
     QString userId() const { return _userId; }
     QString email() const { return _email; }
+    QString statusProblem() const { return _statusProblem; }
     QString notice() const { return _notice; }
     bool busy() const { return _busy; }
 
@@ -80,6 +83,7 @@ private:
     QString _userName;
     QString _userId;
     QString _email;
+    QString _statusProblem;
     QString _notice;
     bool _busy = false;
 };

@@ -37,6 +37,17 @@ Page {
                 text: page.controller.signedIn ? "SIGNED IN" : "NOT SIGNED IN"
             }
             Label {
+                objectName: "statusProblemText"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: page.controller.statusProblem
+                color: "#B00020"
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+            Label {
                 objectName: "userNameText"
                 Layout.alignment: Qt.AlignHCenter
                 text: "username: " + page.controller.userName

@@ -81,6 +81,48 @@ TEST(ProfilePageController, ReadsWhoIsSignedIn) {
     EXPECT_EQ(status.count(), 1);
 }
 
+TEST(ProfilePageController, AStatusThatCannotBeFetchedKeepsTheUserSignedInAndSaysSo) {
+    struct Case {
+        const char* failing;
+        bool readBefore;
+        QString userName;
+    };
+    const Case cases[] = {
+        {"isSignedIn", false, ""}, {"currentUser", false, ""}, {"currentUser", true, "sub-1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.failing) + (c.readBefore ? " after a read" : ""));
+        Profile profile;
+        const auto controller = profile.make();
+        if (c.readBefore)
+            runTask(controller->getUserStatus());
+        profile.identity->failures[c.failing] = FakeIdentityService::unreachable();
+        QSignalSpy status(controller.get(), &ProfilePageController::statusChanged);
+        runTask(controller->getUserStatus());
+        EXPECT_TRUE(controller->signedIn());
+        EXPECT_EQ(controller->userName(), c.userName);
+        EXPECT_EQ(controller->statusProblem(), "The account's status could not be fetched: No connection to the "
+                                               "sign-in service (InitiateAuth): Connection refused");
+        EXPECT_EQ(status.count(), 1);
+
+        profile.identity->failures.clear();
+        runTask(controller->getUserStatus());
+        EXPECT_EQ(controller->userName(), "sub-1");
+        EXPECT_EQ(controller->statusProblem(), "");
+    }
+}
+
+TEST(ProfilePageController, ARefusedSessionIsNotSignedIn) {
+    Profile profile;
+    const auto controller = profile.make();
+    runTask(controller->getUserStatus());
+    profile.identity->signedIn = false;
+    runTask(controller->getUserStatus());
+    EXPECT_FALSE(controller->signedIn());
+    EXPECT_EQ(controller->userName(), "");
+    EXPECT_EQ(controller->email(), "");
+    EXPECT_EQ(controller->statusProblem(), "");
+}
+
 TEST(ProfilePageController, SigningOutHandsBackToTheSignIn) {
     Profile profile;
     const auto controller = profile.make();
