@@ -220,6 +220,9 @@ void InteractiveTalkWidgetController::speechAnswerHandler(const std::string& tex
 }
 
 QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource source, std::string text) {
+    // One answer per state: a text recognised while the accepted one is highlighted is not a second answer.
+    if (_selectedAnswer)
+        co_return;
     const Self self(this);
     const auto [answer, nextState] = _talkStateMachine->getNextStateFromAnswer(text);
     if (!nextState)
@@ -268,8 +271,13 @@ QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource sourc
         co_await sayTheQuestion();
 }
 
+bool InteractiveTalkWidgetController::canRepeatQuestion() const {
+    // Repeating during the highlight would let the learner answer the same question again.
+    return _canRepeatQuestion && !_selectedAnswer;
+}
+
 void InteractiveTalkWidgetController::repeatQuestion() {
-    if (_canRepeatQuestion)
+    if (canRepeatQuestion())
         _start(sayTheQuestion(), "Repeating the question");
 }
 
@@ -332,12 +340,8 @@ void InteractiveTalkWidgetController::applicationStateChanged(Qt::ApplicationSta
 
 void InteractiveTalkWidgetController::mouthAndEarsStateChanged(MouthAndEarsState state) {
     _status.setState(state);
-    const bool canRepeat = state == MouthAndEarsState::Listening || state == MouthAndEarsState::Stopped ||
-                           state == MouthAndEarsState::Speaking;
-    if (canRepeat != _canRepeatQuestion) {
-        _canRepeatQuestion = canRepeat;
-        emit canRepeatQuestionChanged();
-    }
+    _canRepeatQuestion = state == MouthAndEarsState::Listening || state == MouthAndEarsState::Stopped ||
+                         state == MouthAndEarsState::Speaking;
     _redraw();
 }
 
@@ -422,6 +426,10 @@ void InteractiveTalkWidgetController::_redraw() {
     if (cards != _answerCards) {
         _answerCards = std::move(cards);
         emit answersChanged();
+    }
+    if (canRepeatQuestion() != _shownCanRepeat) {
+        _shownCanRepeat = canRepeatQuestion();
+        emit canRepeatQuestionChanged();
     }
     if (busyLayerShown() != _shownBusyLayer) {
         _shownBusyLayer = busyLayerShown();

@@ -63,6 +63,7 @@ class InteractiveTalkWidgetController : public QObject {
     Q_PROPERTY(QString sentenceKnown READ sentenceKnown NOTIFY sentenceChanged)
     /// The "You say:" box: the last recognised text in lower case.
     Q_PROPERTY(QString recognizedText READ recognizedText NOTIFY recognizedTextChanged)
+    /// "Repeat question" works: the speech controller allows it and no accepted answer is highlighted.
     Q_PROPERTY(bool canRepeatQuestion READ canRepeatQuestion NOTIFY canRepeatQuestionChanged)
     /// The busy layer: while the speech controller initialises or the screen works.
     Q_PROPERTY(bool busyLayerShown READ busyLayerShown NOTIFY busyLayerShownChanged)
@@ -86,7 +87,7 @@ public:
     QString sentenceLearning() const;
     QString sentenceKnown() const;
     QString recognizedText() const { return _recognizedText; }
-    bool canRepeatQuestion() const { return _canRepeatQuestion; }
+    bool canRepeatQuestion() const;
     bool busyLayerShown() const;
     QVariantList answers() const { return _answerCards; }
     bool answerButtonsEnabled() const;
@@ -161,6 +162,7 @@ private:
     PointsBalloonWidgetController _balloon;
 
     bool _isBusy = false;
+    /// The speech controller's state allows a repeat: Listening, Stopped or Speaking.
     bool _canRepeatQuestion = false;
     double _amplitude = -100.0;
     AnswerPtr _selectedAnswer;
@@ -177,6 +179,7 @@ private:
     QString _recognizedText;
     TranslationPair _shownSentence;
     QVariantList _answerCards;
+    bool _shownCanRepeat = false;
     bool _shownBusyLayer = true;
     bool _shownButtonsEnabled = false;
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orvalo;
 using namespace orvalo::test;
 using namespace std::chrono_literals;
@@ -185,6 +187,27 @@ TEST_F(StudentScreen, EveryButtonIsDisabledWhileAnAcceptedAnswerIsHighlighted) {
     reach(kDog);
     EXPECT_TRUE(screen->answerButtonsEnabled());
     EXPECT_GE(enabled.count(), 2);
+}
+
+// The learner repeats the question while "yes" is highlighted and then says "no":
+// the first answer stands, and the conversation moves on once.
+TEST_F(StudentScreen, RepeatQuestionWhileAnAnswerIsHighlightedLetsNoSecondAnswerIn) {
+    timings.highlight = 500ms; // time to repeat and answer again before the switch
+    reachQuestion();
+    say("yes"); // 600 ms after the question
+    screen->repeatQuestion();
+    EXPECT_FALSE(screen->canRepeatQuestion());
+    // The learner hears the question out if it is said again.
+    if (QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Speaking; }, 400))
+        finishSpeaking();
+    say("no");
+    reach(kDog);
+    QTest::qWait(700); // a second switch would have come by now
+    EXPECT_EQ(std::ranges::count(synthesizer->calls, std::string("speak ") + kDog), 1);
+    EXPECT_EQ(screen->sentenceLearning(), kDog);
+    EXPECT_TRUE(screen->canRepeatQuestion());
+    EXPECT_EQ(timesOf(kCats, "yes")["timeToAnswerWithoutHelp"], 600);
+    EXPECT_TRUE(timesOf(kCats, "no")["timeToAnswerWithoutHelp"].is_null());
 }
 
 TEST_F(StudentScreen, SelectingTheLongerAnswerByHandSelectsTheFirstItContains) {

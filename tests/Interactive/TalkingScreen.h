@@ -18,12 +18,14 @@ public:
     std::shared_ptr<FakeStudentDialogs> dialogs = std::make_shared<FakeStudentDialogs>();
     std::shared_ptr<CountingKeepAwake> keepAwake = std::make_shared<CountingKeepAwake>();
     std::unique_ptr<InteractiveTalkWidgetController> screen;
+    /// Short pauses, so that the conversation moves on quickly.
+    InteractiveTalkTimings timings{std::chrono::milliseconds(20), std::chrono::milliseconds(5),
+                                   std::chrono::milliseconds(5)};
 
     TalkingScreen() { clock->ms = QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch(); }
 
     /// Opens the screen learning English, knowing Polish; returns once it greets.
     void open(std::shared_ptr<LessonRepository> lessons, std::shared_ptr<ProgressRepo> progress) {
-        using namespace std::chrono_literals;
         InteractiveTalkServices services{FakeSpeechServices::services(),
                                          std::move(lessons),
                                          std::move(progress),
@@ -33,7 +35,7 @@ public:
                                              "assets/images/good_job_slices/star.png"}),
                                          QUrl(),
                                          keepAwake,
-                                         {20ms, 5ms, 5ms},
+                                         timings,
                                          [](int) { return 0; }};
         screen = std::make_unique<InteractiveTalkWidgetController>("en", "pl", services);
         waitUntilSaid("Good morning.");
