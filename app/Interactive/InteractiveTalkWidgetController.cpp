@@ -8,7 +8,6 @@
 
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
-#include <QMetaEnum>
 #include <QPointer>
 #include <QTimer>
 
@@ -27,10 +26,6 @@ QCoro::Task<bool> offerModel(std::shared_ptr<StudentScreenDialogs> dialogs, Self
         co_return false;
     auto offering = dialogs->offerModelDownload(screen.data());
     co_return co_await offering;
-}
-
-std::string nameOf(Qt::ApplicationState state) {
-    return QMetaEnum::fromType<Qt::ApplicationState>().valueToKey(state);
 }
 
 } // namespace
@@ -188,11 +183,7 @@ void InteractiveTalkWidgetController::_speakThenListen(std::string text) {
 }
 
 void InteractiveTalkWidgetController::_startListening() {
-    if (_lifecycleState && *_lifecycleState != Qt::ApplicationActive) {
-        log("Not listening: the application is " + nameOf(*_lifecycleState));
-        return;
-    }
-    _start(_listen(), "Listening");
+    _foregroundListening.listen([this] { _start(_listen(), "Listening"); });
 }
 
 QCoro::Task<> InteractiveTalkWidgetController::_listen() {
@@ -331,11 +322,7 @@ QCoro::Task<> InteractiveTalkWidgetController::_exit() {
 }
 
 void InteractiveTalkWidgetController::applicationStateChanged(Qt::ApplicationState state) {
-    _lifecycleState = state;
-    if (state != Qt::ApplicationActive && _mouthAndEars->state == MouthAndEarsState::Listening) {
-        log("The application is " + nameOf(state) + ": listening stops");
-        _start(_mouthAndEars->stopListening(), "Stopping listening in the background");
-    }
+    _foregroundListening.applicationStateChanged(state, *_mouthAndEars);
 }
 
 void InteractiveTalkWidgetController::mouthAndEarsStateChanged(MouthAndEarsState state) {

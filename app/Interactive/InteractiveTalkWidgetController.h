@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
 #include "PointsBalloonWidgetController.h"
@@ -107,7 +108,7 @@ public:
     /// "Exit".
     Q_INVOKABLE void exit();
 
-    /// The application's lifecycle changed; leaving the foreground stops listening.
+    /// The application's lifecycle changed: listening stops in the background and starts again on return.
     void applicationStateChanged(Qt::ApplicationState state);
 
     const TalkStateMachine& talkStateMachine() const { return *_talkStateMachine; }
@@ -173,7 +174,7 @@ private:
     std::vector<std::optional<int>> _pointsToGet;
     std::vector<bool> _answerShown;
     std::optional<std::int64_t> _questionStartMs;
-    std::optional<Qt::ApplicationState> _lifecycleState;
+    ForegroundListening _foregroundListening;
 
     // What the view last saw.
     QString _recognizedText;

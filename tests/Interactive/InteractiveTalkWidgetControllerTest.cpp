@@ -269,23 +269,47 @@ TEST_F(StudentScreen, ExitAsksFirstAndCancelLeavesEverythingAsItWas) {
     EXPECT_EQ(keepAwake->releases, 1);
 }
 
-TEST_F(StudentScreen, LeavingTheForegroundStopsListeningUntilTheLearnerActs) {
+struct LifecycleCase {
+    const char* name;
+    Qt::ApplicationState state;
+    bool inBackground;
+};
+
+class LifecycleTable : public StudentScreen, public testing::WithParamInterface<LifecycleCase> {
+protected:
+    /// Back to the front as a desktop reports it: the window shown, then focused.
+    void comeBack() {
+        screen->applicationStateChanged(Qt::ApplicationInactive);
+        screen->applicationStateChanged(Qt::ApplicationActive);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Listening; }, 3000));
+    }
+};
+
+TEST_P(LifecycleTable, ListeningPausesOnlyInTheBackgroundAndGoesOnOnReturn) {
+    const auto& row = GetParam();
     open();
     finishSpeaking();
-    screen->applicationStateChanged(Qt::ApplicationInactive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Stopped; }, 3000));
-    screen->applicationStateChanged(Qt::ApplicationActive);
-    QTest::qWait(20);
-    EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
+    screen->applicationStateChanged(row.state);
+    EXPECT_EQ(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Stopped; }, 500), row.inBackground);
+    EXPECT_EQ(recorder->running, !row.inBackground);
+    comeBack();
+    say("Good morning!");
+    waitUntilSaid("How are you?");
 
-    // A sentence ending in the background is not followed by listening.
-    screen->repeatQuestion();
-    waitUntilSaid("Good morning.");
-    screen->applicationStateChanged(Qt::ApplicationHidden);
+    // A sentence ending there is followed by listening at once, or on return.
+    screen->applicationStateChanged(row.state);
     synthesizer->completion();
-    QTest::qWait(20);
-    EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
+    EXPECT_EQ(QTest::qWaitFor([&] { return speechState() == MouthAndEarsState::Listening; }, 300), !row.inBackground);
+    comeBack();
+    say("Thank you, I'm good.");
+    waitUntilSaid(kInvitation);
 }
+
+INSTANTIATE_TEST_SUITE_P(StudentScreen, LifecycleTable,
+                         testing::Values(LifecycleCase{"AnotherWindowFocused", Qt::ApplicationInactive, false},
+                                         LifecycleCase{"Hidden", Qt::ApplicationHidden, true},
+                                         LifecycleCase{"Suspended", Qt::ApplicationSuspended, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The recogniser's worker dies during a question: the learner is told, a new
 // recogniser is made when they want it, and the conversation goes on from the
