@@ -37,9 +37,9 @@ std::optional<std::string> storedLanguage(const Preferences& prefs, const char* 
 ModeSelectionWidgetController::ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs,
                                                              std::string systemLocale, const AppVersion& version,
                                                              Actions actions, QObject* parent)
-    : QObject(parent), _prefs(std::move(prefs)), _actions(std::move(actions)),
+    : QObject(parent), _prefs(std::move(prefs)), _systemLocale(std::move(systemLocale)), _actions(std::move(actions)),
       _versionText(QString::fromStdString(version.installedVersion())) {
-    _restorePreferences(systemLocale);
+    _restorePreferences();
 }
 
 std::string ModeSelectionWidgetController::knownLangForLocale(const std::string& localeName) {
@@ -90,13 +90,26 @@ void ModeSelectionWidgetController::openTeacherMode() { _openMode("teacher mode"
 
 void ModeSelectionWidgetController::openProfile() { _actions.openProfile(); }
 
-void ModeSelectionWidgetController::_restorePreferences(const std::string& systemLocale) {
+void ModeSelectionWidgetController::reloadPreferences() {
+    const std::string learningLang = _learningLang;
+    const std::string knownLang = _knownLang;
+    const bool wereAvailable = modesAvailable();
+    _restorePreferences();
+    if (_learningLang != learningLang)
+        emit learningLangChanged();
+    if (_knownLang != knownLang)
+        emit knownLangChanged();
+    if (modesAvailable() != wereAvailable)
+        emit modesAvailableChanged();
+}
+
+void ModeSelectionWidgetController::_restorePreferences() {
     const std::optional<std::string> storedLearningLang = storedLanguage(*_prefs, kLearningLangKey);
     if (auto stored = storedLanguage(*_prefs, kKnownLangKey)) {
         _knownLang = *stored;
     } else {
-        log("systemLocale=" + systemLocale);
-        _knownLang = knownLangForLocale(systemLocale);
+        log("systemLocale=" + _systemLocale);
+        _knownLang = knownLangForLocale(_systemLocale);
         _store(kKnownLangKey, _knownLang);
     }
     // The known language is settled first so that a first start never offers it to be learned.

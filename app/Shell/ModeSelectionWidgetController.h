@@ -76,6 +76,10 @@ public:
     Q_INVOKABLE void openStudentMode();
     Q_INVOKABLE void openTeacherMode();
     Q_INVOKABLE void openProfile();
+    /// Reads the stored languages again, as on the first showing: the view calls it
+    /// whenever the screen is back on top, since another screen may have changed
+    /// or cleared them (the profile's "Clear local data").
+    Q_INVOKABLE void reloadPreferences();
 
 signals:
     void learningLangChanged();
@@ -84,7 +88,7 @@ signals:
     void modesAvailableChanged();
 
 private:
-    void _restorePreferences(const std::string& systemLocale);
+    void _restorePreferences();
     /// Stores `code` under `key` (a failure is logged) and shows it.
     void _choose(const char* key, int index, std::string& language, void (ModeSelectionWidgetController::*changed)());
     void _store(const char* key, const std::string& code);
@@ -92,6 +96,7 @@ private:
     void _openMode(const char* mode, const OpenModeAction& open);
 
     std::shared_ptr<Preferences> _prefs;
+    std::string _systemLocale;
     Actions _actions;
     std::string _learningLang = "en";
     std::string _knownLang = "pl";

@@ -1,6 +1,8 @@
 #include "ProfilePageController.h"
 
 #include "Languages/Languages.h"
+#include "ModeSelectionWidgetController.h"
+#include "MouthAndEars/MouthAndEars.h"
 #include "Navigator.h"
 #include "Async/DetachedTask.h"
 #include "Support/Exception.h"
@@ -20,7 +22,9 @@ ProfilePageController::ProfilePageController(std::shared_ptr<IdentityService> id
     : QObject(parent), _identity(std::move(identity)), _prefs(std::move(prefs)), _actions(std::move(actions)) {}
 
 std::vector<std::string> ProfilePageController::localDataKeys() {
-    std::vector<std::string> keys{"learningLang", "knownLang", "ttsSpeed"};
+    std::vector<std::string> keys{ModeSelectionWidgetController::kLearningLangKey,
+                                  ModeSelectionWidgetController::kKnownLangKey, "ttsSpeed",
+                                  MouthAndEars::kListenOnlyWhileISpeakKey};
     for (const LangProps& language : Languages::all())
         keys.push_back("ttsVoice-" + std::string(language.code));
     return keys;
@@ -91,8 +95,8 @@ QCoro::Task<> ProfilePageController::_clearLocalData() {
         for (const std::string& key : localDataKeys())
             _prefs->remove(key);
         log("Local data cleared");
-        _setNotice(QStringLiteral("Cleared on this device: the learning and known languages, the voices and the "
-                                  "speech speed."));
+        _setNotice(QStringLiteral("Cleared on this device: the learning and known languages, the voices, the "
+                                  "speech speed and when to listen."));
     } catch (const std::exception& failure) {
         log("Clearing local data failed: " + describeFailure(failure));
         _setNotice("Local data could not be cleared: " + QString::fromStdString(describeFailure(failure)));

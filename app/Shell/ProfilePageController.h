@@ -43,7 +43,7 @@ public:
     ProfilePageController(std::shared_ptr<IdentityService> identity, std::shared_ptr<Preferences> prefs,
                           Actions actions, QObject* parent = nullptr);
 
-    /// The preference keys "Clear local data" removes: languages, voices and speed.
+    /// The preference keys "Clear local data" removes: languages, voices, speed and when to listen.
     static std::vector<std::string> localDataKeys();
 
     bool signedIn() const { return _signedIn; }

@@ -11,6 +11,8 @@ Page {
 
     required property ModeSelectionWidgetController controller
 
+    StackView.onActivated: controller.reloadPreferences()
+
     ColumnLayout {
         anchors.centerIn: parent
         spacing: 16

@@ -136,7 +136,11 @@ TEST(ProfilePageController, ClearsOnlyThisDevicesPreferencesAfterYes) {
     for (const char* button : {"cancelButton", "yesButton"}) {
         SCOPED_TRACE(button);
         ShownProfile shown;
-        shown.prefs->strings = {{"learningLang", "de"}, {"knownLang", "pl"}, {"ttsVoice-de", "Anna"}, {"other", "x"}};
+        shown.prefs->strings = {{"learningLang", "de"},
+                                {"knownLang", "pl"},
+                                {"ttsVoice-de", "Anna"},
+                                {"listenOnlyWhileISpeak", "false"},
+                                {"other", "x"}};
         shown.prefs->numbers = {{"ttsSpeed", 0.5}};
         shown.controller->clearLocalData();
         QQuickItem* no = shown.frame.shown("cancelButton");
@@ -148,10 +152,11 @@ TEST(ProfilePageController, ClearsOnlyThisDevicesPreferencesAfterYes) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.controller->notice().isEmpty(); }));
         else
             QTest::qWait(300);
-        EXPECT_EQ(shown.prefs->strings.size(), yes ? 1u : 4u);
+        EXPECT_EQ(shown.prefs->strings.size(), yes ? 1u : 5u);
         EXPECT_EQ(shown.prefs->numbers.empty(), yes);
         EXPECT_EQ(shown.controller->notice(),
-                  yes ? "Cleared on this device: the learning and known languages, the voices and the speech speed."
+                  yes ? "Cleared on this device: the learning and known languages, the voices, the speech speed "
+                        "and when to listen."
                       : "");
         EXPECT_TRUE(shown.actions.empty()) << "the sign-in stays";
     }

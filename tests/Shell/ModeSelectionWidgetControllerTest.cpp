@@ -1,12 +1,18 @@
 #include "Shell/ModeSelectionWidgetController.h"
+#include "Shell/ProfilePageController.h"
+#include "support/FakeIdentityService.h"
 #include "support/MemoryPreferences.h"
+#include "support/ScreenFrame.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using namespace orvalo;
+using orvalo::test::FakeIdentityService;
 using orvalo::test::MemoryPreferences;
+using orvalo::test::ScreenFrame;
 
 namespace {
 
@@ -177,4 +183,38 @@ TEST(ModeSelectionWidgetController, OneLanguageOnBothSidesClosesTheModesAndSaysW
     ASSERT_EQ(fixture.opened.size(), 2u);
     EXPECT_EQ(fixture.opened[1].learningLang, "de");
     EXPECT_EQ(fixture.opened[1].knownLang, "pt");
+}
+
+TEST(ModeSelectionWidgetController, BackOnTopItShowsWhatTheProfileCleared) {
+    Fixture fixture;
+    fixture.prefs->strings = {{"learningLang", "pt"}, {"knownLang", "es"}};
+    ScreenFrame frame;
+    auto made = fixture.make("de_DE");
+    QPointer<ModeSelectionWidgetController> home = made.get();
+    QSignalSpy learning(home.data(), &ModeSelectionWidgetController::learningLangChanged);
+    QSignalSpy known(home.data(), &ModeSelectionWidgetController::knownLangChanged);
+    frame.navigator.push({QStringLiteral("ModeSelectionWidget"), std::move(made)});
+    ASSERT_NE(frame.shown("knownLangBox"), nullptr);
+
+    auto madeProfile = std::make_unique<ProfilePageController>(std::make_shared<FakeIdentityService>(),
+                                                                fixture.prefs,
+                                                                ProfilePageController::Actions{[] {}, [] {}, [] {}});
+    QPointer<ProfilePageController> profile = madeProfile.get();
+    frame.navigator.push({QStringLiteral("ProfilePage"), std::move(madeProfile)});
+    ASSERT_NE(frame.shown("clearLocalDataButton"), nullptr);
+    profile->clearLocalData();
+    QQuickItem* yes = frame.shown("yesButton");
+    ASSERT_NE(yes, nullptr);
+    frame.click(yes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !profile->notice().isEmpty(); }));
+    frame.click(frame.shown("backButton"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->knownLang() == "de"; }));
+    EXPECT_EQ(home->learningLang(), "en");
+    EXPECT_EQ(frame.shown("knownLangBox")->property("displayText").toString(), "Deutsch");
+    EXPECT_EQ(frame.shown("learningLangBox")->property("displayText").toString(), "English");
+    EXPECT_EQ(fixture.prefs->strings, (std::map<std::string, std::string>{{"learningLang", "en"},
+                                                                         {"knownLang", "de"}}));
+    EXPECT_EQ(learning.count(), 1);
+    EXPECT_EQ(known.count(), 1);
 }
