@@ -17,6 +17,7 @@ ChangePasswordPageController::ChangePasswordPageController(std::shared_ptr<Ident
 void ChangePasswordPageController::change(const QString& oldPassword, const QString& newPassword) {
     if (_busy)
         return;
+    setAndNotify(this, _changed, false, &ChangePasswordPageController::changedChanged);
     if (oldPassword.isEmpty()) {
         _setError(QStringLiteral("Enter your current password."));
         return;
@@ -44,8 +45,10 @@ QCoro::Task<> ChangePasswordPageController::changePassword(std::string oldPasswo
         co_return;
     self->_setError(failure);
     self->_setBusy(false);
-    if (failure.isEmpty())
-        setAndNotify(self.get(), self->_changed, true, &ChangePasswordPageController::changedChanged);
+    if (!failure.isEmpty())
+        co_return;
+    setAndNotify(self.get(), self->_changed, true, &ChangePasswordPageController::changedChanged);
+    emit self->changeSucceeded();
 }
 
 void ChangePasswordPageController::_setBusy(bool busy) {

@@ -13,7 +13,8 @@
 namespace orvalo {
 
 /// The controller of ChangePasswordPage.qml: the signed-in user's old and new
-/// password. A failure shows the service's message and keeps what was typed.
+/// password. A failure shows the service's message and keeps what was typed; a
+/// success empties both fields, so that a second press cannot send the old password again.
 class ChangePasswordPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +22,7 @@ class ChangePasswordPageController : public QObject {
     Q_PROPERTY(QString passwordRules READ passwordRules CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
-    /// Set once the password has been changed.
+    /// The last attempt changed the password.
     Q_PROPERTY(bool changed READ changed NOTIFY changedChanged)
 
 public:
@@ -41,6 +42,8 @@ signals:
     void busyChanged();
     void errorTextChanged();
     void changedChanged();
+    /// Each successful change; the view empties both password fields.
+    void changeSucceeded();
 
 private:
     void _setBusy(bool busy);

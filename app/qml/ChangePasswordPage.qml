@@ -9,6 +9,14 @@ Page {
 
     required property ChangePasswordPageController controller
 
+    Connections {
+        target: page.controller
+        function onChangeSucceeded() {
+            oldPassword.clear();
+            newPassword.clear();
+        }
+    }
+
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(420, parent.width - 32)

@@ -7,9 +7,12 @@
 #include "support/ScreenFrame.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -214,13 +217,50 @@ TEST(ChangePasswordPageController, ChangesThePasswordOrSaysWhyNot) {
         auto identity = std::make_shared<FakeIdentityService>();
         ChangePasswordPageController controller(identity, PasswordRules{});
         QSignalSpy changed(&controller, &ChangePasswordPageController::changedChanged);
+        QSignalSpy succeeded(&controller, &ChangePasswordPageController::changeSucceeded);
         controller.change(c.oldPassword, c.newPassword);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.busy(); }));
         EXPECT_EQ(controller.errorText(), c.error);
         EXPECT_EQ(controller.changed(), c.error.isEmpty());
         EXPECT_EQ(changed.count(), c.error.isEmpty() ? 1 : 0);
+        EXPECT_EQ(succeeded.count(), c.error.isEmpty() ? 1 : 0);
         EXPECT_EQ(identity->password, c.error.isEmpty() ? "Newer#456" : "Secret#123");
     }
+}
+
+TEST(ChangePasswordPageController, TheFieldsAreEmptiedOnlyAfterASuccessfulChange) {
+    auto identity = std::make_shared<FakeIdentityService>();
+    ScreenFrame frame;
+    auto made = std::make_unique<ChangePasswordPageController>(identity, PasswordRules{});
+    QPointer<ChangePasswordPageController> controller = made.get();
+    frame.navigator.push({QStringLiteral("ChangePasswordPage"), std::move(made)});
+    QQuickItem* oldField = frame.shown("oldPasswordField");
+    QQuickItem* newField = frame.shown("newPasswordField");
+    ASSERT_NE(oldField, nullptr);
+    ASSERT_NE(newField, nullptr);
+    const auto press = [&] {
+        frame.click(frame.shown("changePasswordButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->busy(); }));
+    };
+
+    oldField->setProperty("text", QStringLiteral("Wrong#123"));
+    newField->setProperty("text", QStringLiteral("Newer#456"));
+    press();
+    EXPECT_EQ(controller->errorText(), "Incorrect username or password.");
+    EXPECT_EQ(oldField->property("text").toString(), "Wrong#123") << "a failure keeps what was typed";
+    EXPECT_EQ(newField->property("text").toString(), "Newer#456");
+
+    oldField->setProperty("text", QStringLiteral("Secret#123"));
+    press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->changed(); }));
+    EXPECT_EQ(oldField->property("text").toString(), "");
+    EXPECT_EQ(newField->property("text").toString(), "");
+
+    press();
+    EXPECT_EQ(controller->errorText(), "Enter your current password.");
+    EXPECT_FALSE(controller->changed());
+    EXPECT_EQ(identity->password, "Newer#456");
+    EXPECT_EQ(std::count(identity->calls.begin(), identity->calls.end(), "changePassword"), 2);
 }
 
 TEST(UpgradeAccountWidgetController, TheMailHasEncodedSubjectAndBody) {
