@@ -286,14 +286,16 @@ QCoro::Task<> LessonEditorWidgetController::askQuestionCallback(QuestionPtr ques
     // Named: GCC 12 destroys the temporaries of a co_await expression twice, here
     // a completion holding the speech controller.
     auto speaking = mouth->speak(question->ask->learningLang,
-                                 [mouth, onPhrase, dialogs](const std::optional<std::string>& failure) {
+                                 [self, mouth, onPhrase, dialogs](const std::optional<std::string>& failure) {
                                      if (failure)
                                          startDetached(dialogs->showError(QStringLiteral("Speaking failed"),
                                                                           QString::fromStdString(*failure)),
                                                        "Showing a speaking failure", dialogs);
-                                     else
-                                         startDetached(_listen(mouth, onPhrase, dialogs), "Listening for an answer",
-                                                       mouth);
+                                     else if (self)
+                                         self->_foregroundListening.listen([mouth, onPhrase, dialogs] {
+                                             startDetached(_listen(mouth, onPhrase, dialogs),
+                                                           "Listening for an answer", mouth);
+                                         });
                                  });
     co_await speaking;
 }
@@ -461,8 +463,7 @@ void LessonEditorWidgetController::_runLint() {
 }
 
 void LessonEditorWidgetController::_onApplicationStateChanged(Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive && _mouthAndEars->state == MouthAndEarsState::Listening)
-        startDetached(_mouthAndEars->stopListening(), "Stopping listening while inactive", _mouthAndEars);
+    _foregroundListening.applicationStateChanged(state, *_mouthAndEars);
 }
 
 } // namespace orvalo

@@ -4,6 +4,7 @@
 #include "TeacherDialogs.h"
 
 #include "LessonModel/Lesson.h"
+#include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
 #include "crudl/LessonCrud.h"
@@ -118,6 +119,7 @@ private:
     QString _lessonDescriptionTEC;
     QString _speechTextController;
     std::shared_ptr<MouthAndEars> _mouthAndEars;
+    ForegroundListening _foregroundListening;
     MouthAndEarsStatusWidgetController* _status;
     std::vector<QuestionEditorWidgetController*> _questionCards;
     QuestionPtr _recognizedQuestion;

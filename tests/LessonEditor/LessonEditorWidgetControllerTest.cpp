@@ -2,6 +2,7 @@
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +53,13 @@ struct Editor {
         settle();
     }
     static void settle() { QTest::qWait(1); }
+    /// "Say question and listen to answer" on card `q`, heard out; returns once listening.
+    void askAndListen(int q) {
+        card(q)->askAndListen();
+        settle();
+        speech.synthesizer->completion();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return speech.recorder->running; }, 3000));
+    }
     QuestionEditorWidgetController* card(int i) const {
         return qobject_cast<QuestionEditorWidgetController*>(controller->questions().at(i));
     }
@@ -306,6 +314,37 @@ TEST(LessonEditorWidgetController, ClosingWhileAnAnswerIsHighlightedIsHarmless) 
     e.controller.reset();
     QTest::qWait(LessonEditorWidgetController::kHighlightMs + 200);
 }
+
+struct LifecycleCase {
+    const char* name;
+    Qt::ApplicationState state;
+    bool inBackground;
+};
+
+class EditorLifecycle : public testing::TestWithParam<LifecycleCase> {};
+
+// The author leaves while the editor listens for an answer, comes back and answers.
+TEST_P(EditorLifecycle, ListeningPausesOnlyInTheBackgroundAndGoesOnOnReturn) {
+    const auto& row = GetParam();
+    Editor e;
+    e.open(lesson());
+    e.speech.asr->answers = {"bad"};
+    e.askAndListen(0);
+
+    emit qGuiApp->applicationStateChanged(row.state);
+    EXPECT_EQ(QTest::qWaitFor([&] { return !e.speech.recorder->running; }, 500), row.inBackground);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e.speech.recorder->running; }, 3000));
+    e.speech.recorder->listener.onChunk(QByteArray(3200, '\x01'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e.answerCard(0, 1)->highlighted(); }, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(LessonEditorWidgetController, EditorLifecycle,
+                         testing::Values(LifecycleCase{"AnotherWindowFocused", Qt::ApplicationInactive, false},
+                                         LifecycleCase{"Hidden", Qt::ApplicationHidden, true},
+                                         LifecycleCase{"Suspended", Qt::ApplicationSuspended, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LessonEditorWidgetController, ValidatingSynthesisesAllVariantsAndReportsWhetherTheyWereRecognised) {
     struct Case {
