@@ -3,6 +3,7 @@
 #include "OvASR/ModelDownload.h"
 #include "OvASR/ModelLocations.h"
 #include "OvASR/ModelNotInstalled.h"
+#include "support/ApplicationStates.h"
 #include "support/ModelArchiveFixture.h"
 #include "support/TestHttpServer.h"
 
@@ -269,12 +270,6 @@ TEST_F(StudentScreen, ExitAsksFirstAndCancelLeavesEverythingAsItWas) {
     EXPECT_EQ(keepAwake->releases, 1);
 }
 
-struct LifecycleCase {
-    const char* name;
-    Qt::ApplicationState state;
-    bool inBackground;
-};
-
 class LifecycleTable : public StudentScreen, public testing::WithParamInterface<LifecycleCase> {
 protected:
     /// Back to the front as a desktop reports it: the window shown, then focused.
@@ -305,11 +300,7 @@ TEST_P(LifecycleTable, ListeningPausesOnlyInTheBackgroundAndGoesOnOnReturn) {
     waitUntilSaid(kInvitation);
 }
 
-INSTANTIATE_TEST_SUITE_P(StudentScreen, LifecycleTable,
-                         testing::Values(LifecycleCase{"AnotherWindowFocused", Qt::ApplicationInactive, false},
-                                         LifecycleCase{"Hidden", Qt::ApplicationHidden, true},
-                                         LifecycleCase{"Suspended", Qt::ApplicationSuspended, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StudentScreen, LifecycleTable, leavingTheFront(), lifecycleCaseName);
 
 // The recogniser's worker dies during a question: the learner is told, a new
 // recogniser is made when they want it, and the conversation goes on from the

@@ -1,4 +1,5 @@
 #include "LessonEditor/LessonEditorWidgetController.h"
+#include "support/ApplicationStates.h"
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
 
@@ -315,12 +316,6 @@ TEST(LessonEditorWidgetController, ClosingWhileAnAnswerIsHighlightedIsHarmless) 
     QTest::qWait(LessonEditorWidgetController::kHighlightMs + 200);
 }
 
-struct LifecycleCase {
-    const char* name;
-    Qt::ApplicationState state;
-    bool inBackground;
-};
-
 class EditorLifecycle : public testing::TestWithParam<LifecycleCase> {};
 
 // The author leaves while the editor listens for an answer, comes back and answers.
@@ -340,11 +335,7 @@ TEST_P(EditorLifecycle, ListeningPausesOnlyInTheBackgroundAndGoesOnOnReturn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return e.answerCard(0, 1)->highlighted(); }, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(LessonEditorWidgetController, EditorLifecycle,
-                         testing::Values(LifecycleCase{"AnotherWindowFocused", Qt::ApplicationInactive, false},
-                                         LifecycleCase{"Hidden", Qt::ApplicationHidden, true},
-                                         LifecycleCase{"Suspended", Qt::ApplicationSuspended, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(LessonEditorWidgetController, EditorLifecycle, leavingTheFront(), lifecycleCaseName);
 
 TEST(LessonEditorWidgetController, ValidatingSynthesisesAllVariantsAndReportsWhetherTheyWereRecognised) {
     struct Case {
