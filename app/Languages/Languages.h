@@ -8,7 +8,7 @@ namespace orvalo {
 /// Everything the system needs per supported language.
 struct LangProps {
     std::string_view code;
-    /// The language's own name, so that a learner finds it whatever the interface's language.
+    /// The language's name in the interface's language (English), one form for all.
     std::string_view displayName;
     /// Case-insensitive, unanchored pattern matched against synthesiser names.
     std::string_view ttsLangPattern;

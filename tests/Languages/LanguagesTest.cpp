@@ -20,8 +20,8 @@ TEST(Languages, ListsFiveEntriesInTableOrder) {
     std::vector<std::string_view> names;
     for (const auto& props : Languages::all())
         names.push_back(props.displayName);
-    EXPECT_EQ(names, (std::vector<std::string_view>{"English", "Español", "Deutsch", "Português",
-                                                    "Polski"}));
+    EXPECT_EQ(names, (std::vector<std::string_view>{"English", "Spanish", "German", "Portuguese",
+                                                    "Polish"}));
 }
 
 TEST(Languages, LookupIsByExactLowerCaseCode) {

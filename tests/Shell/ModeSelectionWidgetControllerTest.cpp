@@ -105,7 +105,7 @@ TEST(ModeSelectionWidgetController, ShowsTheTableAndTheVersion) {
     Fixture fixture;
     const auto controller = fixture.make();
     EXPECT_EQ(controller->languageNames(),
-              (QStringList{"English", "Español", "Deutsch", "Português", "Polski"}));
+              (QStringList{"English", "Spanish", "German", "Portuguese", "Polish"}));
     EXPECT_EQ(controller->versionText(), "0.5.14");
 }
 
@@ -211,7 +211,7 @@ TEST(ModeSelectionWidgetController, BackOnTopItShowsWhatTheProfileCleared) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->knownLang() == "de"; }));
     EXPECT_EQ(home->learningLang(), "en");
-    EXPECT_EQ(frame.shown("knownLangBox")->property("displayText").toString(), "Deutsch");
+    EXPECT_EQ(frame.shown("knownLangBox")->property("displayText").toString(), "German");
     EXPECT_EQ(frame.shown("learningLangBox")->property("displayText").toString(), "English");
     EXPECT_EQ(fixture.prefs->strings, (std::map<std::string, std::string>{{"learningLang", "en"},
                                                                          {"knownLang", "de"}}));

@@ -146,7 +146,7 @@ def run(program, server_binary, source_dir):
         window.find("Version 0.5.14")
         known = window.find("Known lang", ("combo box",))
         learning = window.find("Learning lang", ("combo box",))
-        assert known.description == "Deutsch", known.description  # LANG=de_DE
+        assert known.description == "German", known.description  # LANG=de_DE
         assert learning.description == "English", learning.description
 
         # Teacher mode lists the pair's lessons, the shipped ones among them.

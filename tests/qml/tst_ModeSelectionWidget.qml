@@ -47,10 +47,10 @@ Item {
 
         function test_showsTheLanguagesAndTheVersion_data() {
             return [
-                {tag: "first start in Germany", stored: {}, locale: "de_DE", known: "Deutsch", learning: "English"},
-                {tag: "first start in France", stored: {}, locale: "fr_FR", known: "Polski", learning: "English"},
+                {tag: "first start in Germany", stored: {}, locale: "de_DE", known: "German", learning: "English"},
+                {tag: "first start in France", stored: {}, locale: "fr_FR", known: "Polish", learning: "English"},
                 {tag: "stored choices", stored: {learningLang: "pt", knownLang: "es"}, locale: "de_DE",
-                 known: "Español", learning: "Português"},
+                 known: "Spanish", learning: "Portuguese"},
             ];
         }
 
@@ -92,12 +92,12 @@ Item {
             learning.forceActiveFocus();
             keyClick(Qt.Key_Down);
             compare(screen.controller.learningLang, "es");
-            compare(learning.displayText, "Español");
+            compare(learning.displayText, "Spanish");
             const known = findNamed(screen, "knownLangBox");
             known.forceActiveFocus();
             keyClick(Qt.Key_Up);
             compare(screen.controller.knownLang, "es");
-            compare(known.displayText, "Español");
+            compare(known.displayText, "Spanish");
         }
 
         function test_oneLanguageOnBothSidesClosesTheModesAndSaysWhy() {
