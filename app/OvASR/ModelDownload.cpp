@@ -150,6 +150,10 @@ QCoro::Task<> ModelDownload::_transfer() {
         QElapsedTimer clock;
         clock.start();
         qint64 receivedNow = 0;
+        const auto failWriting = [&] {
+            writeFailure = "Cannot write " + text(part.fileName()) + ": " + text(part.errorString());
+            reply->abort();
+        };
         const auto consume = [&] {
             if (!part.isOpen()) {
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -163,8 +167,7 @@ QCoro::Task<> ModelDownload::_transfer() {
                     return; // an error page or another range: never part of the archive
                 base = resumed ? offset : 0;
                 if (!part.open(resumed ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) {
-                    writeFailure = "Cannot write " + text(part.fileName()) + ": " + text(part.errorString());
-                    reply->abort();
+                    failWriting();
                     return;
                 }
                 const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
@@ -172,8 +175,7 @@ QCoro::Task<> ModelDownload::_transfer() {
             }
             const QByteArray bytes = reply->readAll();
             if (part.write(bytes) != bytes.size()) {
-                writeFailure = "Cannot write " + text(part.fileName()) + ": " + text(part.errorString());
-                reply->abort();
+                failWriting();
                 return;
             }
             // Reported as written: Qt's own progress signal is held back between bursts.
