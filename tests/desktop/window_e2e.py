@@ -15,6 +15,7 @@ import time
 from pathlib import Path
 
 from desktop_session import DesktopSession
+from gi.repository import GLib
 
 EMAIL = "window.test@example.com"
 PASSWORD = "First#Pass1"
@@ -43,7 +44,12 @@ class Window:
         while time.monotonic() < deadline:
             if self._process.poll() is not None:
                 raise AssertionError(f"orvalo_team ended while waiting for {what}:\n" + self._log())
-            found = probe()
+            try:
+                found = probe()
+            except GLib.GError:
+                # A screen that changes while it is read drops nodes from under
+                # the reader; the next look sees the new screen.
+                found = None
             if found:
                 return found
             time.sleep(0.2)
