@@ -45,7 +45,7 @@ void openLongLessonInEditor(benchmark::State& state) {
     const LessonPtr lesson = lessonOf(static_cast<int>(state.range(0)));
     FakeSpeechServices speech;
     auto service = std::make_shared<FakeLessonService>();
-    auto dialogs = std::make_shared<FakeTeacherDialogs>();
+    auto dialogs = std::make_shared<FakeScreenDialogs>();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/LessonEditorWidget.qml")));
@@ -54,7 +54,7 @@ void openLongLessonInEditor(benchmark::State& state) {
     window.show();
     for (auto _ : state) {
         LessonEditorWidgetController controller(
-            lesson, LessonEditorWidgetController::Services{service, dialogs, speech.services(), [] {}});
+            lesson, LessonEditorWidgetController::Services{service, dialogs, speech.services()});
         QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
             component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}})));
@@ -64,6 +64,7 @@ void openLongLessonInEditor(benchmark::State& state) {
         }
         view->setSize(window.size());
         view->setParentItem(window.contentItem());
+        controller.show(view.get());
         window.update();
         if (!drawn.wait(5000)) {
             state.SkipWithError("no frame drawn");

@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -21,10 +20,10 @@ using Self = QPointer<InteractiveTalkWidgetController>;
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
 // The offer of the missing recognition model, over the screen while it is open.
-QCoro::Task<bool> offerModel(std::shared_ptr<StudentScreenDialogs> dialogs, Self screen) {
+QCoro::Task<bool> offerModel(std::shared_ptr<ScreenDialogs> dialogs, Self screen) {
     if (!screen)
         co_return false;
-    auto offering = dialogs->offerModelDownload(screen.data());
+    auto offering = dialogs->offerModelDownload();
     co_return co_await offering;
 }
 
@@ -32,7 +31,8 @@ QCoro::Task<bool> offerModel(std::shared_ptr<StudentScreenDialogs> dialogs, Self
 
 InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string learningLang, std::string knownLang,
                                                                  InteractiveTalkServices services, QObject* parent)
-    : QObject(parent), _services(std::move(services)), _balloon(_services.assetsUrl, _services.randomBelow) {
+    : ScreenController(services.dialogs, parent), _services(std::move(services)),
+      _balloon(_services.assetsUrl, _services.randomBelow) {
     log("InteractiveTalkWidget: opening student mode, learning " + learningLang + ", known " + knownLang);
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -61,11 +61,12 @@ InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string lea
         if (self)
             self->_start(self->_offerNewRecognizer(reason), "Offering a new speech recogniser");
     });
-    _mouthAndEars->setModelInstaller([self, dialogs = _services.dialogs] { return offerModel(dialogs, self); });
+    _mouthAndEars->setModelInstaller([self, dialogs = dialogs()] { return offerModel(dialogs, self); });
     _redraw();
+}
 
-    // After the screen has been pushed, so that a failure finds its view for the dialog.
-    QTimer::singleShot(0, this, [this] { _start(initializeAsr(), "initializeAsr"); });
+void InteractiveTalkWidgetController::onShown() {
+    _start(initializeAsr(), "initializeAsr");
     _start(_keepDisplayAwake(), "Keeping the display awake");
     if (_services.assets)
         _start(_balloon.loadSlicePaths(*_services.assets), "Loading the points balloon's pictures");
@@ -98,7 +99,7 @@ void InteractiveTalkWidgetController::_start(QCoro::Task<> task, std::string wha
 QCoro::Task<> InteractiveTalkWidgetController::initializeAsr() {
     const Self self(this);
     const auto mouth = _mouthAndEars;
-    const auto dialogs = _services.dialogs;
+    const auto screenDialogs = dialogs();
     std::optional<std::string> failureText;
     try {
         co_await mouth->initialize();
@@ -113,17 +114,17 @@ QCoro::Task<> InteractiveTalkWidgetController::initializeAsr() {
     log("Initialization error: " + *failureText);
     if (!self)
         co_return;
-    co_await dialogs->showError(this, QStringLiteral("Initialization problem"), qText(*failureText));
+    co_await screenDialogs->showError(QStringLiteral("Initialization problem"), qText(*failureText));
     if (self)
-        emit self->closeRequested();
+        self->close();
 }
 
 QCoro::Task<> InteractiveTalkWidgetController::_offerNewRecognizer(std::string reason) {
     const Self self(this);
     const auto mouth = _mouthAndEars;
-    const auto dialogs = _services.dialogs;
-    const bool goOn = co_await dialogs->confirm(
-        this, qText(reason + "\n\nStart speech recognition again and go on from here? Answers can be chosen by hand meanwhile."),
+    const auto screenDialogs = dialogs();
+    const bool goOn = co_await screenDialogs->confirm(
+        qText(reason + "\n\nStart speech recognition again and go on from here? Answers can be chosen by hand meanwhile."),
         QStringLiteral("Speech recognition stopped"));
     if (!goOn || !self)
         co_return;
@@ -134,7 +135,7 @@ QCoro::Task<> InteractiveTalkWidgetController::_offerNewRecognizer(std::string r
         failureText = describeFailure(failure);
     }
     if (failureText && self)
-        co_await dialogs->showError(this, QStringLiteral("Speech recognition problem"), qText(*failureText));
+        co_await screenDialogs->showError(QStringLiteral("Speech recognition problem"), qText(*failureText));
 }
 
 QCoro::Task<> InteractiveTalkWidgetController::_keepDisplayAwake() {
@@ -148,7 +149,7 @@ QCoro::Task<> InteractiveTalkWidgetController::sayTheQuestion() {
     const Self self(this);
     _setShowRecognizedText("");
     const auto state = _talkStateMachine->currentState();
-    const auto dialogs = _services.dialogs;
+    const auto screenDialogs = dialogs();
     std::optional<std::string> loadFailure;
     try {
         co_await state->reloadAnswers();
@@ -167,7 +168,7 @@ QCoro::Task<> InteractiveTalkWidgetController::sayTheQuestion() {
 }
 
 QCoro::Task<> InteractiveTalkWidgetController::_showLoadingError(const std::string& failureText) {
-    co_await _services.dialogs->showError(this, QStringLiteral("Error loading lessons"),
+    co_await dialogs()->showError(QStringLiteral("Error loading lessons"),
                                           qText("Error loading lessons: " + failureText));
 }
 
@@ -188,7 +189,7 @@ void InteractiveTalkWidgetController::_startListening() {
 
 QCoro::Task<> InteractiveTalkWidgetController::_listen() {
     const Self self(this);
-    const auto dialogs = _services.dialogs;
+    const auto screenDialogs = dialogs();
     // A named receiver: GCC 12 destroys temporaries inside a co_await expression twice.
     std::function<void(const std::string&)> receiver = [self](const std::string& text) {
         if (self)
@@ -202,7 +203,7 @@ QCoro::Task<> InteractiveTalkWidgetController::_listen() {
     }
     // Without a microphone the answers can still be chosen by hand.
     if (failureText && self)
-        co_await dialogs->showError(this, QStringLiteral("Listening problem"), qText(*failureText));
+        co_await screenDialogs->showError(QStringLiteral("Listening problem"), qText(*failureText));
 }
 
 void InteractiveTalkWidgetController::speechAnswerHandler(const std::string& text) {
@@ -300,7 +301,7 @@ void InteractiveTalkWidgetController::selectAnswer(int index) {
 void InteractiveTalkWidgetController::openSettings() { _start(_settings(), "Speech settings"); }
 
 QCoro::Task<> InteractiveTalkWidgetController::_settings() {
-    auto showing = _services.dialogs->showSpeechSettings(this, _mouthAndEars);
+    auto showing = dialogs()->showSpeechSettings(_mouthAndEars);
     co_await showing;
 }
 
@@ -309,7 +310,7 @@ void InteractiveTalkWidgetController::exit() { _start(_exit(), "Exit"); }
 QCoro::Task<> InteractiveTalkWidgetController::_exit() {
     const Self self(this);
     const auto mouth = _mouthAndEars;
-    const bool yes = co_await _services.dialogs->confirm(this, QStringLiteral("Do you really want to exit student mode?"),
+    const bool yes = co_await dialogs()->confirm(QStringLiteral("Do you really want to exit student mode?"),
                                                          QStringLiteral("Exit?"));
     if (!yes || !self)
         co_return;
@@ -318,7 +319,7 @@ QCoro::Task<> InteractiveTalkWidgetController::_exit() {
     if (!self)
         co_return;
     _setBusy(false);
-    emit closeRequested();
+    close();
 }
 
 void InteractiveTalkWidgetController::applicationStateChanged(Qt::ApplicationState state) {

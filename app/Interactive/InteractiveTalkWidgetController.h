@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Async/ScreenController.h"
 #include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
 #include "PointsBalloonWidgetController.h"
-#include "StudentScreenDialogs.h"
 #include "TalkStateMachine/AnswerEvent.h"
 #include "TalkStateMachine/TalkStateMachine.h"
 #include "platform/DisplayKeepAwake.h"
@@ -36,7 +36,7 @@ struct InteractiveTalkServices {
     std::shared_ptr<LessonRepository> lessons;
     std::shared_ptr<ProgressRepo> progress;
     std::shared_ptr<const Clock> clock;
-    std::shared_ptr<StudentScreenDialogs> dialogs;
+    std::shared_ptr<ScreenDialogs> dialogs;
     std::shared_ptr<const AssetBundle> assets;
     /// The folder holding "assets/", for the balloon's pictures.
     QUrl assetsUrl;
@@ -54,9 +54,9 @@ struct InteractiveTalkServices {
 ///
 /// It owns one speech controller and one talk state machine for its whole
 /// life; the screen is open exactly as long as this object exists, and its
-/// pending work stops touching it once it is gone. It asks to be closed with
-/// closeRequested().
-class InteractiveTalkWidgetController : public QObject {
+/// pending work stops touching it once it is gone. Its speech controller starts
+/// when the screen is shown.
+class InteractiveTalkWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the mode selection")
@@ -124,8 +124,9 @@ signals:
     void busyLayerShownChanged();
     void answersChanged();
     void answerButtonsEnabledChanged();
-    /// The screen is done (Exit, or a failed initialisation): pop it.
-    void closeRequested();
+
+protected:
+    void onShown() override;
 
 private:
     QCoro::Task<> initializeAsr();

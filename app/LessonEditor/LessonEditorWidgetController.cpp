@@ -20,7 +20,7 @@ constexpr int kConflictStatus = 409;
 std::string idText(const Lesson& lesson) { return lesson.id.value_or("null"); }
 
 // The offer of the missing recognition model, over the editor while it is open.
-QCoro::Task<bool> offerModel(std::shared_ptr<TeacherDialogs> dialogs, QPointer<LessonEditorWidgetController> editor) {
+QCoro::Task<bool> offerModel(std::shared_ptr<ScreenDialogs> dialogs, QPointer<LessonEditorWidgetController> editor) {
     if (!editor)
         co_return false;
     auto offering = dialogs->offerModelDownload();
@@ -30,7 +30,7 @@ QCoro::Task<bool> offerModel(std::shared_ptr<TeacherDialogs> dialogs, QPointer<L
 } // namespace
 
 LessonEditorWidgetController::LessonEditorWidgetController(LessonPtr lesson, Services services, QObject* parent)
-    : QObject(parent), _lesson(std::move(lesson)), _services(std::move(services)),
+    : ScreenController(services.dialogs, parent), _lesson(std::move(lesson)), _services(std::move(services)),
       _lessonTitleTEC(QString::fromStdString(_lesson->title)),
       _lessonDescriptionTEC(QString::fromStdString(_lesson->description)),
       _status(new MouthAndEarsStatusWidgetController(this)) {
@@ -61,6 +61,9 @@ LessonEditorWidgetController::LessonEditorWidgetController(LessonPtr lesson, Ser
     _messageTimer.setInterval(kSavedMessageMs);
     connect(&_messageTimer, &QTimer::timeout, this, [this] { _setMessage(QString()); });
     _rebuildQuestionCards();
+}
+
+void LessonEditorWidgetController::onShown() {
     startDetached(initializeAsr(), "Starting the speech controller");
     startDetached(loadOtherLessons(), "Reading the other lessons");
 }
@@ -112,7 +115,6 @@ QCoro::Task<> LessonEditorWidgetController::initializeAsr() {
     QPointer<LessonEditorWidgetController> self(this);
     const auto mouth = _mouthAndEars;
     const auto dialogs = _services.dialogs;
-    const auto close = _services.close;
     std::string failure;
     try {
         co_await mouth->initialize();
@@ -132,7 +134,7 @@ QCoro::Task<> LessonEditorWidgetController::initializeAsr() {
         co_return;
     co_await dialogs->showError(QStringLiteral("Initialization problem"), QString::fromStdString(failure));
     if (self)
-        close();
+        self->close();
 }
 
 QCoro::Task<> LessonEditorWidgetController::loadOtherLessons() {
@@ -253,7 +255,6 @@ QCoro::Task<> LessonEditorWidgetController::leave() {
     QPointer<LessonEditorWidgetController> self(this);
     const auto dialogs = _services.dialogs;
     const auto mouth = _mouthAndEars;
-    const auto close = _services.close;
     const bool exit = co_await dialogs->confirm(
         QStringLiteral("Do you really want to exit teacher mode? Your unsaved changes will be lost."),
         QStringLiteral("Exit?"));
@@ -261,7 +262,7 @@ QCoro::Task<> LessonEditorWidgetController::leave() {
         co_return;
     co_await mouth->stopAll();
     if (self)
-        close();
+        self->close();
 }
 
 QCoro::Task<> LessonEditorWidgetController::askQuestionCallback(QuestionPtr question) {
@@ -302,7 +303,7 @@ QCoro::Task<> LessonEditorWidgetController::askQuestionCallback(QuestionPtr ques
 
 QCoro::Task<> LessonEditorWidgetController::_listen(std::shared_ptr<MouthAndEars> mouth,
                                                     std::function<void(const std::string&)> onPhrase,
-                                                    std::shared_ptr<TeacherDialogs> dialogs) {
+                                                    std::shared_ptr<ScreenDialogs> dialogs) {
     std::string failure;
     try {
         co_await mouth->startListening(std::move(onPhrase));

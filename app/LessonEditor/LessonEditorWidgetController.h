@@ -1,8 +1,8 @@
 #pragma once
 
 #include "QuestionEditorWidgetController.h"
-#include "TeacherDialogs.h"
 
+#include "Async/ScreenController.h"
 #include "LessonModel/Lesson.h"
 #include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
@@ -10,7 +10,6 @@
 #include "crudl/LessonCrud.h"
 
 #include <QList>
-#include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -25,7 +24,7 @@ namespace orvalo {
 /// listening for its answer, validating an answer by synthesis and
 /// recognition; saving (create, then update); and the lesson check's findings
 /// while the author types. Owns its speech controller and lesson service.
-class LessonEditorWidgetController : public QObject {
+class LessonEditorWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the teacher-mode screens")
@@ -46,16 +45,14 @@ class LessonEditorWidgetController : public QObject {
 public:
     struct Services {
         std::shared_ptr<LessonRepository> lessons;
-        std::shared_ptr<TeacherDialogs> dialogs;
+        std::shared_ptr<ScreenDialogs> dialogs;
         MouthAndEarsServices speech;
-        /// Takes the editor off the screen.
-        std::function<void()> close;
     };
 
     static constexpr int kSavedMessageMs = 2000;
     static constexpr int kHighlightMs = 3000;
 
-    /// Starts the speech controller and reads the other lessons (for the title check) at once.
+    /// Starts the speech controller and reads the other lessons (for the title check) when shown.
     LessonEditorWidgetController(LessonPtr lesson, Services services, QObject* parent = nullptr);
     ~LessonEditorWidgetController() override;
 
@@ -99,10 +96,13 @@ signals:
     void lessonFindingsChanged();
     void messageChanged();
 
+protected:
+    void onShown() override;
+
 private:
     /// Starts listening; a recorder that cannot start is reported in a dialog.
     static QCoro::Task<> _listen(std::shared_ptr<MouthAndEars> mouth, std::function<void(const std::string&)> onPhrase,
-                                 std::shared_ptr<TeacherDialogs> dialogs);
+                                 std::shared_ptr<ScreenDialogs> dialogs);
     QCoro::Task<> _offerReload(std::string stateMessage);
     void _adoptLesson(const LessonPtr& stored);
     void _rebuildQuestionCards();

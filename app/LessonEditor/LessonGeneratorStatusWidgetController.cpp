@@ -29,10 +29,9 @@ QString runningFor(qint64 seconds) {
 
 LessonGeneratorStatusWidgetController::LessonGeneratorStatusWidgetController(Services services, Actions actions,
                                                                              QObject* parent)
-    : QObject(parent), _services(std::move(services)), _actions(std::move(actions)) {
+    : ScreenController(services.dialogs, parent), _services(std::move(services)), _actions(std::move(actions)) {
     _elapsedTicker.setInterval(1000);
     connect(&_elapsedTicker, &QTimer::timeout, this, &LessonGeneratorStatusWidgetController::updateElapsed);
-    refresh();
 }
 
 bool LessonGeneratorStatusWidgetController::processing() const { return _status && _status->status == kProcessing; }
@@ -80,8 +79,6 @@ void LessonGeneratorStatusWidgetController::generateNewLesson() {
 }
 
 void LessonGeneratorStatusWidgetController::upgradeAccount() { _actions.openUpgradeAccount(); }
-
-void LessonGeneratorStatusWidgetController::back() { _actions.close(); }
 
 QCoro::Task<> LessonGeneratorStatusWidgetController::_refreshStatus() {
     QPointer<LessonGeneratorStatusWidgetController> self(this);

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "TeacherDialogs.h"
-
+#include "Async/ScreenController.h"
 #include "Async/Sleep.h"
 #include "LessonModel/GenerateLessonStatus.h"
 #include "crudl/LessonGeneratorRepo.h"
 #include "platform/Clock.h"
 
-#include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +19,7 @@ namespace orvalo {
 /// generation job (running, finished with its lesson, failed with the reason)
 /// and the generations left. Fetches when it opens and, while a job runs,
 /// again 20 seconds after each fetch.
-class LessonGeneratorStatusWidgetController : public QObject {
+class LessonGeneratorStatusWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the teacher-mode screens")
@@ -45,7 +43,7 @@ class LessonGeneratorStatusWidgetController : public QObject {
 public:
     struct Services {
         std::shared_ptr<LessonGeneratorRepo> generator;
-        std::shared_ptr<TeacherDialogs> dialogs;
+        std::shared_ptr<ScreenDialogs> dialogs;
         std::shared_ptr<const Clock> clock;
         Sleep sleep;
     };
@@ -55,14 +53,12 @@ public:
         /// Opens the generator form; completes when it has gone.
         std::function<QCoro::Task<>()> openGenerator;
         std::function<void()> openUpgradeAccount;
-        /// Takes the screen off.
-        std::function<void()> close;
     };
 
     static constexpr auto kRefreshInterval = std::chrono::seconds(20);
     static inline const QString kNotGiven = QStringLiteral("(not given)");
 
-    /// Starts the first fetch at once.
+    /// The first fetch starts when the screen is shown.
     LessonGeneratorStatusWidgetController(Services services, Actions actions, QObject* parent = nullptr);
 
     bool loading() const { return _loading; }
@@ -84,7 +80,6 @@ public:
     Q_INVOKABLE void generateNewLesson();
     /// "Upgrade account".
     Q_INVOKABLE void upgradeAccount();
-    Q_INVOKABLE void back();
 
     QCoro::Task<> _refreshStatus();
     QCoro::Task<> _goToLesson(LessonPtr lesson);
@@ -93,6 +88,9 @@ public:
 signals:
     void changed();
     void elapsedTextChanged();
+
+protected:
+    void onShown() override { refresh(); }
 
 private:
     QCoro::Task<> refreshLater();

@@ -15,7 +15,7 @@ namespace orvalo {
 
 LessonGeneratorWidgetController::LessonGeneratorWidgetController(std::string learningLang, std::string knownLang,
                                                                  Services services, QObject* parent)
-    : QObject(parent), _services(std::move(services)) {
+    : ScreenController(services.dialogs, parent), _services(std::move(services)) {
     _request.learningLang = std::move(learningLang);
     _request.knownLang = std::move(knownLang);
 }
@@ -56,8 +56,6 @@ void LessonGeneratorWidgetController::slideNumAnswers(double position) {
 
 void LessonGeneratorWidgetController::pickPicture() { startDetached(_selectImage(), "Choosing a picture"); }
 void LessonGeneratorWidgetController::generate() { startDetached(_generate(), "Generating a lesson"); }
-void LessonGeneratorWidgetController::back() { _services.close(); }
-
 QCoro::Task<> LessonGeneratorWidgetController::_selectImage() {
     QPointer<LessonGeneratorWidgetController> self(this);
     const auto picker = _services.picturePicker;
@@ -132,7 +130,7 @@ QCoro::Task<> LessonGeneratorWidgetController::_generate() {
         QStringLiteral("Lesson generation in progress"),
         QStringLiteral("Lesson generation in progress. It may take a few minutes to complete."));
     if (self)
-        services.close();
+        self->close();
 }
 
 QCoro::Task<> LessonGeneratorWidgetController::uploadFile(std::shared_ptr<FileUploader> uploader, QString path,

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "GeneratorPicture.h"
-#include "TeacherDialogs.h"
 
+#include "Async/ScreenController.h"
 #include "Async/Sleep.h"
 #include "LessonModel/GenerateLessonRequest.h"
 #include "crudl/FileUploader.h"
 #include "crudl/LessonGeneratorRepo.h"
 #include "platform/PicturePicker.h"
 
-#include <QObject>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,7 +22,7 @@ namespace orvalo {
 /// to generate a lesson: topic, vocabulary, grammar, idioms, the numbers of
 /// questions and answers, and one optional picture; then prepare → upload →
 /// start. The author's entries stay after a failed attempt.
-class LessonGeneratorWidgetController : public QObject {
+class LessonGeneratorWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the teacher-mode screens")
@@ -43,10 +42,8 @@ public:
         std::shared_ptr<LessonGeneratorRepo> generator;
         std::shared_ptr<FileUploader> uploader;
         std::shared_ptr<PicturePicker> picturePicker;
-        std::shared_ptr<TeacherDialogs> dialogs;
+        std::shared_ptr<ScreenDialogs> dialogs;
         Sleep sleep;
-        /// Takes the form off the screen.
-        std::function<void()> close;
     };
 
     static constexpr int kMinTopicLength = 5;
@@ -79,7 +76,6 @@ public:
     /// "Generate!".
     Q_INVOKABLE void generate();
     /// "Back": nothing is sent.
-    Q_INVOKABLE void back();
 
     QCoro::Task<> _selectImage();
     QCoro::Task<> _generate();

@@ -11,18 +11,17 @@ namespace orvalo {
 
 LessonSelectorWidgetController::LessonSelectorWidgetController(std::string learningLang, std::string knownLang,
                                                                std::shared_ptr<LessonRepository> lessons,
-                                                               std::shared_ptr<TeacherDialogs> dialogs,
+                                                               std::shared_ptr<ScreenDialogs> dialogs,
                                                                Actions actions, QObject* parent)
-    : QObject(parent), _learningLang(std::move(learningLang)), _knownLang(std::move(knownLang)),
-      _lessons(std::move(lessons)), _dialogs(std::move(dialogs)), _actions(std::move(actions)) {
-    refresh();
-}
+    : ScreenController(std::move(dialogs), parent), _learningLang(std::move(learningLang)), _knownLang(std::move(knownLang)),
+      _lessons(std::move(lessons)), _actions(std::move(actions)) {}
 
 QVariantList LessonSelectorWidgetController::lessons() const {
     QVariantList rows;
     for (const LessonPtr& lesson : _shownLessons)
         rows.append(QVariantMap{{QStringLiteral("title"), QString::fromStdString(lesson->title)},
-                                {QStringLiteral("description"), QString::fromStdString(lesson->description)}});
+                                {QStringLiteral("description"), QString::fromStdString(lesson->description)},
+                                {QStringLiteral("stored"), lesson->id.has_value()}});
     return rows;
 }
 
@@ -31,7 +30,7 @@ void LessonSelectorWidgetController::refresh() { startDetached(_refreshLessons()
 QCoro::Task<> LessonSelectorWidgetController::_refreshLessons() {
     QPointer<LessonSelectorWidgetController> self(this);
     const auto lessons = _lessons;
-    const auto dialogs = _dialogs;
+    const auto screenDialogs = dialogs();
     const int load = ++_loadsStarted;
     std::shared_ptr<LessonGetResponse> response;
     std::string failure;
@@ -40,14 +39,17 @@ QCoro::Task<> LessonSelectorWidgetController::_refreshLessons() {
     } catch (const std::exception& caught) {
         failure = describeFailure(caught);
     }
-    if (!failure.empty()) {
+    if (!failure.empty())
         log("Loading lessons failed: " + failure);
-        co_await dialogs->showError(QStringLiteral("Failed to load Lessons"), QString::fromStdString(failure));
+    // A newer load decides what is shown, its failure included.
+    if (!self || load != self->_loadsStarted)
+        co_return;
+    if (!failure.empty()) {
+        auto showing = screenDialogs->showError(QStringLiteral("Failed to load Lessons"), QString::fromStdString(failure));
+        co_await showing;
         co_return;
     }
     log("All lessons count: " + std::to_string(response->items.size()));
-    if (!self || load != self->_loadsStarted)
-        co_return;
     std::vector<LessonPtr> kept;
     for (const LessonPtr& lesson : response->items)
         if (lesson->learningLang == self->_learningLang && lesson->knownLang == self->_knownLang)
@@ -79,7 +81,8 @@ void LessonSelectorWidgetController::editLesson(int row) {
 }
 
 void LessonSelectorWidgetController::deleteLesson(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= _shownLessons.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= _shownLessons.size() ||
+        !_shownLessons[static_cast<std::size_t>(row)]->id)
         return;
     startDetached(askToDelete(_shownLessons[static_cast<std::size_t>(row)]), "Deleting a lesson");
 }
@@ -87,8 +90,6 @@ void LessonSelectorWidgetController::deleteLesson(int row) {
 void LessonSelectorWidgetController::generate() {
     startDetached(reloadAfter(_actions.openGenerator()), "Generating a lesson");
 }
-
-void LessonSelectorWidgetController::back() { _actions.close(); }
 
 QCoro::Task<> LessonSelectorWidgetController::reloadAfter(QCoro::Task<> screen) {
     QPointer<LessonSelectorWidgetController> self(this);
@@ -107,9 +108,9 @@ QCoro::Task<> LessonSelectorWidgetController::reloadAfter(QCoro::Task<> screen) 
 QCoro::Task<> LessonSelectorWidgetController::askToDelete(LessonPtr lesson) {
     QPointer<LessonSelectorWidgetController> self(this);
     const auto lessons = _lessons;
-    const auto dialogs = _dialogs;
+    const auto screenDialogs = dialogs();
     log("Asking to delete " + lesson->id.value_or("null") + "  " + lesson->title);
-    const bool confirmed = co_await dialogs->confirm(
+    const bool confirmed = co_await screenDialogs->confirm(
         "Are you sure you want to delete this lesson (" + QString::fromStdString(lesson->title) + ")?",
         QStringLiteral("Delete Lesson"));
     if (!confirmed)
@@ -117,15 +118,13 @@ QCoro::Task<> LessonSelectorWidgetController::askToDelete(LessonPtr lesson) {
     log(lesson->toJson().dump());
     std::string failure;
     try {
-        if (!lesson->id)
-            throw Exception("The lesson has no id: it was never stored.");
         co_await lessons->deleteItem(*lesson->id);
     } catch (const std::exception& caught) {
         failure = describeFailure(caught);
     }
     if (!failure.empty()) {
         log("Deleting the lesson failed: " + failure);
-        co_await dialogs->showError(QStringLiteral("Failed to delete Lesson"), QString::fromStdString(failure));
+        co_await screenDialogs->showError(QStringLiteral("Failed to delete Lesson"), QString::fromStdString(failure));
     }
     if (self)
         co_await self->_refreshLessons();

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "TeacherDialogs.h"
-
+#include "Async/ScreenController.h"
 #include "LessonModel/Lesson.h"
 #include "crudl/LessonCrud.h"
 
-#include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,11 +15,12 @@ namespace orvalo {
 /// The controller of LessonSelectorWidget.qml, teacher mode's first screen:
 /// the lessons of one language pair (the backend's, then the shipped ones),
 /// and the ways to add, edit, delete, reload and generate them.
-class LessonSelectorWidgetController : public QObject {
+class LessonSelectorWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the teacher-mode screens")
-    /// One map per shown lesson: "title" and "description".
+    /// One map per shown lesson: "title", "description" and "stored" (on the
+    /// backend, so it can be deleted; starter lessons are not).
     Q_PROPERTY(QVariantList lessons READ lessons NOTIFY lessonsChanged)
     /// Whether the backend lets the user create another lesson.
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY canCreateChanged)
@@ -33,13 +32,11 @@ public:
         /// Opens the generator for the pair; completes when it (or what replaced it) has gone.
         std::function<QCoro::Task<>()> openGenerator;
         std::function<void()> openUpgradeAccount;
-        /// Takes the selector off the screen.
-        std::function<void()> close;
     };
 
-    /// Starts the first load at once.
+    /// The first load starts when the screen is shown.
     LessonSelectorWidgetController(std::string learningLang, std::string knownLang,
-                                   std::shared_ptr<LessonRepository> lessons, std::shared_ptr<TeacherDialogs> dialogs,
+                                   std::shared_ptr<LessonRepository> lessons, std::shared_ptr<ScreenDialogs> dialogs,
                                    Actions actions, QObject* parent = nullptr);
 
     QVariantList lessons() const;
@@ -54,7 +51,6 @@ public:
     Q_INVOKABLE void deleteLesson(int row);
     /// "Generate with AI".
     Q_INVOKABLE void generate();
-    Q_INVOKABLE void back();
 
     /// Loads the pair's lessons. Of loads that overlap, the one started last is
     /// shown: an older reply arriving later is dropped.
@@ -67,11 +63,13 @@ signals:
     void lessonsChanged();
     void canCreateChanged();
 
+protected:
+    void onShown() override { refresh(); }
+
 private:
     std::string _learningLang;
     std::string _knownLang;
     std::shared_ptr<LessonRepository> _lessons;
-    std::shared_ptr<TeacherDialogs> _dialogs;
     Actions _actions;
     std::vector<LessonPtr> _shownLessons;
     bool _canCreate = false;

@@ -9,7 +9,7 @@
 namespace orvalo {
 
 QuestionEditorWidgetController::QuestionEditorWidgetController(QuestionPtr question,
-                                                               std::shared_ptr<TeacherDialogs> dialogs,
+                                                               std::shared_ptr<ScreenDialogs> dialogs,
                                                                Actions actions, QObject* parent)
     : QObject(parent), _question(std::move(question)), _dialogs(std::move(dialogs)), _actions(std::move(actions)),
       _questionLearningLangTEC(QString::fromStdString(_question->ask->learningLang)),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AnswerEditorWidgetController.h"
-#include "TeacherDialogs.h"
+#include "Async/ScreenDialogs.h"
 
 #include "LessonModel/Question.h"
 
@@ -40,7 +40,7 @@ public:
         std::function<void()> edited;
     };
 
-    QuestionEditorWidgetController(QuestionPtr question, std::shared_ptr<TeacherDialogs> dialogs, Actions actions,
+    QuestionEditorWidgetController(QuestionPtr question, std::shared_ptr<ScreenDialogs> dialogs, Actions actions,
                                    QObject* parent = nullptr);
 
     const QuestionPtr& question() const { return _question; }
@@ -75,7 +75,7 @@ private:
     AnswerEditorWidgetController* _makeAnswerCard(const AnswerPtr& answer);
 
     QuestionPtr _question;
-    std::shared_ptr<TeacherDialogs> _dialogs;
+    std::shared_ptr<ScreenDialogs> _dialogs;
     Actions _actions;
     QString _questionLearningLangTEC;
     QString _questionKnownLangTEC;

@@ -8,8 +8,7 @@
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "ModeSelectionWidgetController.h"
 #include "ProfilePageController.h"
-#include "QuickStudentScreenDialogs.h"
-#include "QuickTeacherDialogs.h"
+#include "QuickScreenDialogs.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "UpgradeAccountWidgetController.h"
@@ -58,10 +57,9 @@ Screen AppScreens::modeSelection() {
 Screen AppScreens::profile() {
     ProfilePageController::Actions actions{_signedOut, [this] { open(changePassword()); },
                                            [this] { open(upgradeAccount()); }};
-    auto controller =
-        std::make_unique<ProfilePageController>(_services.identity, _services.preferences, std::move(actions));
-    controller->refresh();
-    return {QStringLiteral("ProfilePage"), std::move(controller)};
+    return {QStringLiteral("ProfilePage"),
+            std::make_unique<ProfilePageController>(_services.identity, _services.preferences, _dialogs(),
+                                                    std::move(actions))};
 }
 
 Screen AppScreens::changePassword() {
@@ -72,7 +70,7 @@ Screen AppScreens::changePassword() {
 Screen AppScreens::upgradeAccount() {
     return {QStringLiteral("UpgradeAccountWidget"),
             std::make_unique<UpgradeAccountWidgetController>(QString::fromStdString(_services.upgradeRequestEmail),
-                                                             _services.urlLauncher)};
+                                                             _services.urlLauncher, _dialogs())};
 }
 
 Screen AppScreens::studentMode(const std::string& learningLang, const std::string& knownLang) {
@@ -80,7 +78,7 @@ Screen AppScreens::studentMode(const std::string& learningLang, const std::strin
                                  _lessons(),
                                  std::make_shared<ProgressRestRepo>(_services.rest),
                                  _services.clock,
-                                 std::make_shared<QuickStudentScreenDialogs>(),
+                                 _dialogs(),
                                  _services.assets,
                                  _services.assetsUrl,
                                  _services.openKeepAwake(),
@@ -91,51 +89,42 @@ Screen AppScreens::studentMode(const std::string& learningLang, const std::strin
 }
 
 Screen AppScreens::teacherMode(const std::string& learningLang, const std::string& knownLang) {
-    auto dialogs = std::make_shared<QuickTeacherDialogs>();
     LessonSelectorWidgetController::Actions actions{
         [this](LessonPtr lesson) { return _navigator.pushAndWait(lessonEditor(std::move(lesson))); },
         [this, learningLang, knownLang] { return _navigator.pushAndWait(generatorStatus(learningLang, knownLang)); },
-        [this] { open(upgradeAccount()); }, [this] { _navigator.pop(); }};
-    auto controller = std::make_unique<LessonSelectorWidgetController>(learningLang, knownLang, _lessons(), dialogs,
-                                                                       std::move(actions));
-    dialogs->setScreen(controller.get());
-    return {QStringLiteral("LessonSelectorWidget"), std::move(controller)};
+        [this] { open(upgradeAccount()); }};
+    return {QStringLiteral("LessonSelectorWidget"),
+            std::make_unique<LessonSelectorWidgetController>(learningLang, knownLang, _lessons(), _dialogs(),
+                                                             std::move(actions))};
 }
 
 Screen AppScreens::lessonEditor(LessonPtr lesson) {
-    auto dialogs = std::make_shared<QuickTeacherDialogs>();
-    auto controller = std::make_unique<LessonEditorWidgetController>(
-        std::move(lesson),
-        LessonEditorWidgetController::Services{_lessons(), dialogs, _services.openSpeech(), [this] { _navigator.pop(); }});
-    dialogs->setScreen(controller.get());
-    return {QStringLiteral("LessonEditorWidget"), std::move(controller)};
+    return {QStringLiteral("LessonEditorWidget"),
+            std::make_unique<LessonEditorWidgetController>(
+                std::move(lesson),
+                LessonEditorWidgetController::Services{_lessons(), _dialogs(), _services.openSpeech()})};
 }
 
 Screen AppScreens::generatorStatus(const std::string& learningLang, const std::string& knownLang) {
-    auto dialogs = std::make_shared<QuickTeacherDialogs>();
     LessonGeneratorStatusWidgetController::Services services{
-        std::make_shared<LessonGeneratorRestRepo>(_services.rest), dialogs, _services.clock, eventLoopSleep()};
+        std::make_shared<LessonGeneratorRestRepo>(_services.rest), _dialogs(), _services.clock, eventLoopSleep()};
     LessonGeneratorStatusWidgetController::Actions actions{
         [this](LessonPtr lesson) { replace(lessonEditor(std::move(lesson))); },
         [this, learningLang, knownLang] { return _navigator.pushAndWait(lessonGenerator(learningLang, knownLang)); },
-        [this] { open(upgradeAccount()); }, [this] { _navigator.pop(); }};
-    auto controller = std::make_unique<LessonGeneratorStatusWidgetController>(std::move(services), std::move(actions));
-    dialogs->setScreen(controller.get());
-    return {QStringLiteral("LessonGeneratorStatusWidget"), std::move(controller)};
+        [this] { open(upgradeAccount()); }};
+    return {QStringLiteral("LessonGeneratorStatusWidget"),
+            std::make_unique<LessonGeneratorStatusWidgetController>(std::move(services), std::move(actions))};
 }
 
 Screen AppScreens::lessonGenerator(const std::string& learningLang, const std::string& knownLang) {
-    auto dialogs = std::make_shared<QuickTeacherDialogs>();
     LessonGeneratorWidgetController::Services services{std::make_shared<LessonGeneratorRestRepo>(_services.rest),
                                                        std::make_shared<HttpFileUploader>(*_services.network),
-                                                       _services.picturePicker,
-                                                       dialogs,
-                                                       eventLoopSleep(),
-                                                       [this] { _navigator.pop(); }};
-    auto controller = std::make_unique<LessonGeneratorWidgetController>(learningLang, knownLang, std::move(services));
-    dialogs->setScreen(controller.get());
-    return {QStringLiteral("LessonGeneratorWidget"), std::move(controller)};
+                                                       _services.picturePicker, _dialogs(), eventLoopSleep()};
+    return {QStringLiteral("LessonGeneratorWidget"),
+            std::make_unique<LessonGeneratorWidgetController>(learningLang, knownLang, std::move(services))};
 }
+
+std::shared_ptr<ScreenDialogs> AppScreens::_dialogs() { return std::make_shared<QuickScreenDialogs>(); }
 
 std::shared_ptr<LessonRepository> AppScreens::_lessons() const {
     return std::make_shared<LessonCrud>(_services.rest, _services.version, _services.assets);

@@ -44,6 +44,8 @@ private:
     void _show(QQuickItem* (Navigator::*show)(Screen), Screen screen);
     /// Each screen gets its own, so one screen's pending loads never reach another.
     std::shared_ptr<LessonRepository> _lessons() const;
+    /// Each screen gets its own, bound to its view by the navigator.
+    static std::shared_ptr<ScreenDialogs> _dialogs();
 
     AppServices _services;
     Navigator& _navigator;

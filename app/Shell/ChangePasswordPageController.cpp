@@ -12,7 +12,7 @@ namespace orvalo {
 
 ChangePasswordPageController::ChangePasswordPageController(std::shared_ptr<IdentityService> identity,
                                                            PasswordRules rules, QObject* parent)
-    : QObject(parent), _identity(std::move(identity)), _rules(rules) {}
+    : ScreenController(nullptr, parent), _identity(std::move(identity)), _rules(rules) {}
 
 void ChangePasswordPageController::change(const QString& oldPassword, const QString& newPassword) {
     if (_busy)

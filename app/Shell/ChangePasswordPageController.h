@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AppConfiguration.h"
+#include "Async/ScreenController.h"
 #include "IdentityService.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -15,7 +15,7 @@ namespace orvalo {
 /// The controller of ChangePasswordPage.qml: the signed-in user's old and new
 /// password. A failure shows the service's message and keeps what was typed; a
 /// success empties both fields, so that a second press cannot send the old password again.
-class ChangePasswordPageController : public QObject {
+class ChangePasswordPageController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's screens")

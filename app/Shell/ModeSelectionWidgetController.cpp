@@ -37,7 +37,7 @@ std::optional<std::string> storedLanguage(const Preferences& prefs, const char* 
 ModeSelectionWidgetController::ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs,
                                                              std::string systemLocale, const AppVersion& version,
                                                              Actions actions, QObject* parent)
-    : QObject(parent), _prefs(std::move(prefs)), _systemLocale(std::move(systemLocale)), _actions(std::move(actions)),
+    : ScreenController(nullptr, parent), _prefs(std::move(prefs)), _systemLocale(std::move(systemLocale)), _actions(std::move(actions)),
       _versionText(QString::fromStdString(version.installedVersion())) {
     _restorePreferences();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Async/ScreenController.h"
 #include "platform/AppVersion.h"
 #include "platform/Preferences.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -19,7 +19,7 @@ namespace orvalo {
 /// the buttons that open student mode, teacher mode and the profile. The modes
 /// open only for two different languages: one language on both sides would be
 /// said twice and has no lessons.
-class ModeSelectionWidgetController : public QObject {
+class ModeSelectionWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the main frame")

@@ -32,7 +32,7 @@ QQuickItem* Navigator::_show(Screen screen, const char* stackFunction) {
     if (!_stack)
         throw Exception("No screen stack to show " + screen.view.toStdString() + " in");
     QQmlComponent* component = _component(screen.view);
-    QObject* controller = screen.controller.get();
+    ScreenController* controller = screen.controller.get();
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
     QVariant pushed;
     QMetaObject::invokeMethod(_stack, stackFunction, Q_RETURN_ARG(QVariant, pushed),
@@ -42,7 +42,9 @@ QQuickItem* Navigator::_show(Screen screen, const char* stackFunction) {
     if (!view)
         throw Exception("The screen " + screen.view.toStdString() + " cannot be made");
     screen.controller.release()->setParent(view);
+    connect(controller, &ScreenController::closeRequested, this, [this, view] { _close(view); });
     log("Showing " + screen.view.toStdString());
+    controller->show(view);
     return view;
 }
 
@@ -94,8 +96,8 @@ void Navigator::clear() {
         QMetaObject::invokeMethod(_stack, "clear");
 }
 
-void Navigator::pop() {
-    if (depth() > 1)
+void Navigator::_close(QQuickItem* view) {
+    if (depth() > 1 && _stack->property("currentItem").value<QQuickItem*>() == view)
         QMetaObject::invokeMethod(_stack, "popScreen");
 }
 

@@ -18,6 +18,10 @@ namespace orvalo {
 /// The stack of screens in the main frame: one ScreenStack.qml (a StackView)
 /// with named routes. Mode screens are pushed on top and popped when they close.
 ///
+/// Once a screen's view exists the navigator binds the screen's dialogs to it
+/// and tells the controller it is shown; the controller's close() takes the
+/// screen off the stack. That is the only way a screen leaves.
+///
 /// Ownership: a pushed screen's controller becomes a child of its view item,
 /// which the StackView destroys when the screen is popped (or the frame goes
 /// away). So a controller lives exactly as long as its screen; its pending
@@ -29,8 +33,7 @@ namespace orvalo {
 ///     auto controller = std::make_unique<InteractiveTalkWidgetController>(...);
 ///     navigator.push({"InteractiveTalkWidget", std::move(controller)});
 ///
-/// and closes itself with navigator.pop() (QML: a "Back" button forwards to
-/// its controller, or calls StackView.view.pop() when nothing else is to do).
+/// and closes itself with close() (QML: "Back" calls controller.close()).
 class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -63,8 +66,6 @@ public:
     void resetTo(const QString& name);
     /// Empties the stack (after a sign-out): every screen's controller goes.
     void clear();
-    /// Pops the top screen; the bottom one stays.
-    Q_INVOKABLE void pop();
 
     int depth() const;
     /// The view item showing `controller`, or null when it is not (or no longer) on the stack.
@@ -76,6 +77,8 @@ signals:
 private:
     QQuickItem* _show(Screen screen, const char* stackFunction);
     QQmlComponent* _component(const QString& view);
+    /// Pops `view` when it is the top screen; the bottom one stays.
+    void _close(QQuickItem* view);
 
     QPointer<QQuickItem> _stack;
     std::map<QString, ScreenFactory> _routes;

@@ -3,13 +3,11 @@
 #include "Languages/Languages.h"
 #include "ModeSelectionWidgetController.h"
 #include "MouthAndEars/MouthAndEars.h"
-#include "Navigator.h"
 #include "Async/DetachedTask.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "Async/NotifyingSetter.h"
 #include "SignInController.h"
-#include "dialog_utils.h"
 
 #include <QPointer>
 
@@ -18,8 +16,10 @@
 namespace orvalo {
 
 ProfilePageController::ProfilePageController(std::shared_ptr<IdentityService> identity,
-                                             std::shared_ptr<Preferences> prefs, Actions actions, QObject* parent)
-    : QObject(parent), _identity(std::move(identity)), _prefs(std::move(prefs)), _actions(std::move(actions)) {}
+                                             std::shared_ptr<Preferences> prefs,
+                                             std::shared_ptr<ScreenDialogs> dialogs, Actions actions, QObject* parent)
+    : ScreenController(std::move(dialogs), parent), _identity(std::move(identity)), _prefs(std::move(prefs)),
+      _actions(std::move(actions)) {}
 
 std::vector<std::string> ProfilePageController::localDataKeys() {
     std::vector<std::string> keys{ModeSelectionWidgetController::kLearningLangKey,
@@ -85,10 +85,10 @@ void ProfilePageController::clearLocalData() {
 
 QCoro::Task<> ProfilePageController::_clearLocalData() {
     QPointer<ProfilePageController> self(this);
-    const bool clear = co_await showConfirmationDialog(
-        Navigator::viewOf(this),
+    auto asking = dialogs()->confirm(
         QStringLiteral("Local data only on this device will be cleared. Cloud stored data remains unchanged."),
         QStringLiteral("Are you sure to clear local data?"), QStringLiteral("No"));
+    const bool clear = co_await asking;
     if (!clear || !self)
         co_return;
     try {
@@ -113,11 +113,12 @@ QCoro::Task<> ProfilePageController::_deleteAccount() {
     const auto identity = _identity;
     const auto signedOut = _actions.signedOut;
     const QString account = _email.isEmpty() ? QStringLiteral("Your account") : "The account " + _email;
-    const bool confirmed = co_await showConfirmationDialog(
-        Navigator::viewOf(this),
+    const auto screenDialogs = dialogs();
+    auto asking = screenDialogs->confirm(
         account + QStringLiteral(" will be deleted with everything kept for it on the server: your lessons, your "
                                  "progress and your lesson generations. This cannot be undone."),
         QStringLiteral("Delete account?"));
+    const bool confirmed = co_await asking;
     if (!confirmed || !self)
         co_return;
     _setBusy(true);
@@ -135,7 +136,8 @@ QCoro::Task<> ProfilePageController::_deleteAccount() {
     if (!self)
         co_return;
     self->_setBusy(false);
-    co_await showErrorDialog(Navigator::viewOf(self), QStringLiteral("Error"), failure);
+    auto showing = screenDialogs->showError(QStringLiteral("Error"), failure);
+    co_await showing;
 }
 
 void ProfilePageController::changePassword() { _actions.openChangePassword(); }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Async/ScreenController.h"
 #include "IdentityService.h"
 #include "platform/Preferences.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,7 +16,7 @@ namespace orvalo {
 /// The controller of ProfilePage.qml, the route "/profile": who is signed in,
 /// and signing out, changing the password, deleting the account, clearing
 /// this device's preferences and asking for an upgrade.
-class ProfilePageController : public QObject {
+class ProfilePageController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's screens")
@@ -41,7 +41,7 @@ public:
     };
 
     ProfilePageController(std::shared_ptr<IdentityService> identity, std::shared_ptr<Preferences> prefs,
-                          Actions actions, QObject* parent = nullptr);
+                          std::shared_ptr<ScreenDialogs> dialogs, Actions actions, QObject* parent = nullptr);
 
     /// The preference keys "Clear local data" removes: languages, voices, speed and when to listen.
     static std::vector<std::string> localDataKeys();
@@ -54,7 +54,7 @@ public:
     QString notice() const { return _notice; }
     bool busy() const { return _busy; }
 
-    /// Reads the user status again (`_getUserStatus`); also the pull-down gesture.
+    /// Reads the user status again (`_getUserStatus`); also the pull-down gesture. Also when shown.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void clearLocalData();
@@ -68,6 +68,9 @@ signals:
     void statusChanged();
     void noticeChanged();
     void busyChanged();
+
+protected:
+    void onShown() override { refresh(); }
 
 private:
     QCoro::Task<> _logout();

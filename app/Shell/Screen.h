@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "Async/ScreenController.h"
+
 #include <QString>
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace orvalo {
 /// and the controller it binds to through its required property "controller".
 struct Screen {
     QString view;
-    std::unique_ptr<QObject> controller;
+    std::unique_ptr<ScreenController> controller;
 };
 
 } // namespace orvalo

@@ -14,6 +14,32 @@ namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
+struct FormTexts {
+    const char* title;
+    const char* submit;
+};
+
+FormTexts formTexts(SignInController::Step step) {
+    using Step = SignInController::Step;
+    switch (step) {
+    case Step::SignIn:
+        return {"Sign in", "Sign in"};
+    case Step::SignUp:
+        return {"Create account", "Create account"};
+    case Step::ConfirmSignUp:
+        return {"Confirm your account", "Confirm"};
+    case Step::ForgotPassword:
+        return {"Reset your password", "Send code"};
+    case Step::ConfirmResetPassword:
+        return {"Reset your password", "Change password"};
+    case Step::Checking:
+    case Step::Onboarding:
+    case Step::SignedIn:
+        break;
+    }
+    return {"", ""};
+}
+
 } // namespace
 
 QString signInFailureText(const std::exception& failure) {
@@ -82,6 +108,38 @@ void SignInController::resetPassword(const QString& email) {
 void SignInController::confirmResetPassword(const QString& code, const QString& newPassword) {
     if (!_busy && _checkForm(_email, &newPassword, true))
         _submit(_confirmResetPassword(utf8(_email), utf8(code.trimmed()), utf8(newPassword)));
+}
+
+void SignInController::submit(const QString& email, const QString& code, const QString& password) {
+    switch (_step) {
+    case Step::SignIn:
+        signIn(email, password);
+        break;
+    case Step::SignUp:
+        signUp(email, password);
+        break;
+    case Step::ConfirmSignUp:
+        confirmSignUp(code);
+        break;
+    case Step::ForgotPassword:
+        resetPassword(email);
+        break;
+    case Step::ConfirmResetPassword:
+        confirmResetPassword(code, password);
+        break;
+    case Step::Checking:
+    case Step::Onboarding:
+    case Step::SignedIn:
+        break;
+    }
+}
+
+QString SignInController::formTitle() const { return QString::fromUtf8(formTexts(_step).title); }
+
+QString SignInController::submitText() const { return QString::fromUtf8(formTexts(_step).submit); }
+
+QString SignInController::passwordName() const {
+    return _step == Step::ConfirmResetPassword ? QStringLiteral("New password") : QStringLiteral("Password");
 }
 
 void SignInController::signedOut() { _goTo(Step::Onboarding); }

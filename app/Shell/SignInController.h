@@ -31,6 +31,12 @@ class SignInController : public QObject {
     /// The address the user works with, carried from form to form.
     Q_PROPERTY(QString email READ email NOTIFY emailChanged)
     Q_PROPERTY(QString passwordRules READ passwordRules CONSTANT)
+    /// The form's title, e.g. "Create account"; empty outside the forms.
+    Q_PROPERTY(QString formTitle READ formTitle NOTIFY stepChanged)
+    /// What the form's main button does, e.g. "Send code".
+    Q_PROPERTY(QString submitText READ submitText NOTIFY stepChanged)
+    /// The password field's name: "New password" when resetting it.
+    Q_PROPERTY(QString passwordName READ passwordName NOTIFY stepChanged)
 
 public:
     enum class Step {
@@ -57,6 +63,9 @@ public:
     QString infoText() const { return _infoText; }
     QString email() const { return _email; }
     QString passwordRules() const { return QString::fromStdString(_rules.description()); }
+    QString formTitle() const;
+    QString submitText() const;
+    QString passwordName() const;
 
     /// Looks for a stored sign-in: SignedIn when it is still valid, Onboarding otherwise.
     QCoro::Task<> start();
@@ -70,6 +79,9 @@ public:
     Q_INVOKABLE void resendCode();
     Q_INVOKABLE void resetPassword(const QString& email);
     Q_INVOKABLE void confirmResetPassword(const QString& code, const QString& newPassword);
+    /// The form's main button (or Enter in a field): the step's request with
+    /// the fields it shows; the others are ignored.
+    Q_INVOKABLE void submit(const QString& email, const QString& code, const QString& password);
     /// The user signed out or deleted the account: the flow starts again.
     void signedOut();
 

@@ -1,10 +1,8 @@
 #include "UpgradeAccountWidgetController.h"
 
-#include "Navigator.h"
 #include "Async/DetachedTask.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
-#include "dialog_utils.h"
 
 #include <QPointer>
 
@@ -19,8 +17,8 @@ QByteArray queryComponent(const QString& text) {
 } // namespace
 
 UpgradeAccountWidgetController::UpgradeAccountWidgetController(QString address, std::shared_ptr<UrlLauncher> launcher,
-                                                               QObject* parent)
-    : QObject(parent), _address(std::move(address)), _launcher(std::move(launcher)) {}
+                                                               std::shared_ptr<ScreenDialogs> dialogs, QObject* parent)
+    : ScreenController(std::move(dialogs), parent), _address(std::move(address)), _launcher(std::move(launcher)) {}
 
 QString UpgradeAccountWidgetController::requestText() const {
     return QStringLiteral("Please ask to upgrade account via email to ") + _address;
@@ -39,7 +37,8 @@ QCoro::Task<> UpgradeAccountWidgetController::_prepareEmail() {
     if (_launcher->openUrl(mailtoUrl()))
         co_return;
     log("Error opening email app.");
-    co_await showErrorDialog(Navigator::viewOf(this), QStringLiteral("Error"), QStringLiteral("Error opening email app."));
+    auto showing = dialogs()->showError(QStringLiteral("Error"), QStringLiteral("Error opening email app."));
+    co_await showing;
 }
 
 } // namespace orvalo

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Async/ScreenController.h"
 #include "platform/UrlLauncher.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -14,7 +14,7 @@ namespace orvalo {
 
 /// The controller of UpgradeAccountWidget.qml: asks the operator for a larger
 /// account by e-mail, through the system's mail program.
-class UpgradeAccountWidgetController : public QObject {
+class UpgradeAccountWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's screens")
@@ -27,7 +27,7 @@ public:
     static constexpr const char* kBody = "Kindly please upgrade my account.";
 
     UpgradeAccountWidgetController(QString address, std::shared_ptr<UrlLauncher> launcher,
-                                   QObject* parent = nullptr);
+                                   std::shared_ptr<ScreenDialogs> dialogs, QObject* parent = nullptr);
 
     QString address() const { return _address; }
     QString requestText() const;

@@ -11,11 +11,6 @@ Page {
 
     required property InteractiveTalkWidgetController controller
 
-    Connections {
-        target: screen.controller
-        function onCloseRequested() { screen.StackView.view.pop() }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 12

@@ -112,7 +112,7 @@ Page {
             flat: true
             text: "Back"
             Accessible.name: "Back"
-            onClicked: page.controller.back()
+            onClicked: page.controller.close()
         }
     }
 }

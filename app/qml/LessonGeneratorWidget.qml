@@ -185,7 +185,7 @@ Page {
                     objectName: "backButton"
                     text: "Back"
                     Accessible.name: "Back"
-                    onClicked: form.controller.back()
+                    onClicked: form.controller.close()
                 }
             }
 

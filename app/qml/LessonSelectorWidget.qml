@@ -57,6 +57,8 @@ Page {
                         onClicked: selector.controller.editLesson(row.index)
                     }
                     ToolButton {
+                        // Starter lessons ship with the app: there is nothing to delete.
+                        visible: row.modelData.stored
                         text: "\u2715"
                         Accessible.name: qsTr("Delete %1").arg(row.modelData.title)
                         onClicked: selector.controller.deleteLesson(row.index)
@@ -73,7 +75,7 @@ Page {
                     {label: qsTr("Add"), glyph: "+", action: () => selector.controller.onAddLessonClicked()},
                     {label: qsTr("Generate with AI"), glyph: "\u2605", action: () => selector.controller.generate()},
                     {label: qsTr("Refresh"), glyph: "\u27F3", action: () => selector.controller.refresh()},
-                    {label: qsTr("Back"), glyph: "\u2190", action: () => selector.controller.back()}
+                    {label: qsTr("Back"), glyph: "\u2190", action: () => selector.controller.close()}
                 ]
 
                 Button {

@@ -99,7 +99,7 @@ Page {
                 Layout.fillWidth: true
                 flat: true
                 text: "Back"
-                onClicked: page.StackView.view.pop()
+                onClicked: page.controller.close()
             }
             Label {
                 objectName: "noticeText"

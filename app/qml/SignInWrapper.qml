@@ -41,8 +41,7 @@ Item {
                 objectName: "formTitle"
                 Layout.alignment: Qt.AlignHCenter
                 font.pixelSize: 24
-                text: ["", "", "Sign in", "Create account", "Confirm your account", "Reset your password",
-                       "Reset your password", ""][wrapper.step]
+                text: wrapper.controller.formTitle
             }
             Label {
                 objectName: "infoText"
@@ -80,9 +79,9 @@ Item {
                 Layout.fillWidth: true
                 visible: wrapper.step === SignInController.SignIn || wrapper.step === SignInController.SignUp
                          || wrapper.step === SignInController.ConfirmResetPassword
-                placeholderText: wrapper.step === SignInController.ConfirmResetPassword ? "New password" : "Password"
+                placeholderText: wrapper.controller.passwordName
                 echoMode: TextInput.Password
-                Accessible.name: wrapper.step === SignInController.ConfirmResetPassword ? "New password" : "Password"
+                Accessible.name: wrapper.controller.passwordName
                 onAccepted: submit.clicked()
             }
             Label {
@@ -115,26 +114,8 @@ Item {
                 objectName: "submitButton"
                 Layout.fillWidth: true
                 highlighted: true
-                text: ["", "", "Sign in", "Create account", "Confirm", "Send code", "Change password", ""][wrapper.step]
-                onClicked: {
-                    switch (wrapper.step) {
-                    case SignInController.SignIn:
-                        wrapper.controller.signIn(emailField.text, passwordField.text);
-                        break;
-                    case SignInController.SignUp:
-                        wrapper.controller.signUp(emailField.text, passwordField.text);
-                        break;
-                    case SignInController.ConfirmSignUp:
-                        wrapper.controller.confirmSignUp(codeField.text);
-                        break;
-                    case SignInController.ForgotPassword:
-                        wrapper.controller.resetPassword(emailField.text);
-                        break;
-                    case SignInController.ConfirmResetPassword:
-                        wrapper.controller.confirmResetPassword(codeField.text, passwordField.text);
-                        break;
-                    }
-                }
+                text: wrapper.controller.submitText
+                onClicked: wrapper.controller.submit(emailField.text, codeField.text, passwordField.text)
             }
             Button {
                 objectName: "resendCodeButton"

@@ -39,7 +39,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             flat: true
             text: "Back"
-            onClicked: page.StackView.view.pop()
+            onClicked: page.controller.close()
         }
     }
 }

@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         lessons,
         std::make_shared<FakeProgressRepo>(),
         clock,
-        std::make_shared<FakeStudentDialogs>(),
+        std::make_shared<FakeScreenDialogs>(),
         // The balloon's pictures, which the build copies beside the programs.
         std::make_shared<DirectoryAssetBundle>(QCoreApplication::applicationDirPath()),
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/"),
@@ -274,6 +274,7 @@ int main(int argc, char** argv) {
     view.resize(1280, 720);
     if (withView)
         view.show();
+    screen.show(view.rootObject());
 
     std::optional<double> acceptedMs;
     QObject::connect(screen.balloon(), &PointsBalloonWidgetController::shownChanged, [&] {

@@ -253,14 +253,15 @@ TEST_F(StudentScreen, AWholeLessonIsSavedAndTheLessonIsOfferedWithItsNewPercenta
 TEST_F(StudentScreen, ExitAsksFirstAndCancelLeavesEverythingAsItWas) {
     reachQuestion();
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
+    dialogs->answers = {false};
     screen->exit();
     QTest::qWait(20);
-    EXPECT_EQ(dialogs->shown.back(), "confirm Exit? | Do you really want to exit student mode?");
+    EXPECT_EQ(dialogs->shown.back(), "confirm Exit?: Do you really want to exit student mode?");
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(speechState(), MouthAndEarsState::Listening);
     EXPECT_EQ(screen->sentenceLearning(), kCats);
 
-    dialogs->confirmAnswer = true;
+    dialogs->defaultAnswer = true;
     screen->exit();
     ASSERT_TRUE(closed.wait(3000));
     EXPECT_EQ(speechState(), MouthAndEarsState::Stopped);
@@ -311,17 +312,31 @@ TEST_F(StudentScreen, AWorkerThatDiesIsReplacedWhenTheLearnerWantsAndTheQuestion
     asr->answers.push_back(std::nullopt);
     const auto lost = asr;
     asr = std::make_shared<ScriptedAsr>(); // what the next creation gives
-    dialogs->confirmAnswer = true;
+    dialogs->defaultAnswer = true;
     clock->ms += 600;
     recorder->listener.onChunk(QByteArray(3200, '\x01'));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->shown.empty(); }, 3000));
-    EXPECT_EQ(dialogs->shown[0], "confirm Speech recognition stopped | Exception: Worker died\n\nStart speech "
+    EXPECT_EQ(dialogs->shown[0], "confirm Speech recognition stopped: Exception: Worker died\n\nStart speech "
                                  "recognition again and go on from here? Answers can be chosen by hand meanwhile.");
     EXPECT_EQ(screen->sentenceLearning(), kCats);
     ASSERT_TRUE(QTest::qWaitFor([&] { return asrCreations == 2; }, 3000));
     say("yes");
     reach(kDog);
     EXPECT_EQ(lost->answers.size(), 0u);
+}
+
+TEST_F(StudentScreen, NothingStartsBeforeTheNavigatorShowsTheScreen) {
+    recorder->permission = false; // a start would fail and want a dialog
+    screen = std::make_unique<InteractiveTalkWidgetController>(
+        "en", "pl", InteractiveTalkServices{services(), lessons, progress, clock, dialogs, {}, QUrl(), keepAwake, timings, {}});
+    QTest::qWait(50);
+    EXPECT_TRUE(synthesizer->calls.empty());
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(keepAwake->requests, 0);
+
+    recorder->permission = true;
+    screen->show(&view);
+    waitUntilSaid("Good morning.");
 }
 
 TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
@@ -334,9 +349,10 @@ TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
     screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl", InteractiveTalkServices{speech, lessons, progress, clock, dialogs, {}, QUrl(), keepAwake, {}, {}});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
-    ASSERT_TRUE(closed.wait(3000));
+    screen->show(&view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 3000));
     EXPECT_EQ(dialogs->shown, (std::vector<std::string>{
-                                  "error Initialization problem | Exception: No permissions for recording. Please add "
+                                  "error Initialization problem: Exception: No permissions for recording. Please add "
                                   "recording permissions and retry."}));
     EXPECT_TRUE(screen->busyLayerShown());
 }
@@ -370,6 +386,7 @@ TEST_F(StudentScreen, AMissingModelIsOfferedAndTheConversationStartsOnceItIsDown
         "en", "pl",
         InteractiveTalkServices{needingTheModelIn(services(), folder, asr), lessons, progress, clock, dialogs, {}, QUrl(),
                                 keepAwake, {}, {}});
+    screen->show(&view);
     waitUntilSaid("Good morning.");
     EXPECT_EQ(dialogs->shown, std::vector<std::string>{"model offer"});
     EXPECT_TRUE(ModelLocations::isComplete(folder));
@@ -385,8 +402,9 @@ TEST_F(StudentScreen, ADeclinedModelOfferEndsLikeAnyFailedStart) {
         InteractiveTalkServices{needingTheModelIn(services(), data.path(), asr), lessons, progress, clock, dialogs, {},
                                 QUrl(), keepAwake, {}, {}});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
-    ASSERT_TRUE(closed.wait(3000));
-    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"model offer", "error Initialization problem | Exception: The "
+    screen->show(&view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 3000));
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"model offer", "error Initialization problem: Exception: The "
                                                                        "speech recognition model is not installed: "
                                                                        "looked in " + data.path().toStdString()}));
 }
@@ -399,7 +417,7 @@ TEST_F(StudentScreen, AFailedLessonReloadIsShownAndTheInvitationIsStillSaid) {
     lessons->failure = "backend down";
     say("Thank you, I'm good");
     waitUntilSaid(kInvitation);
-    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"error Error loading lessons | Error loading lessons: "
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"error Error loading lessons: Error loading lessons: "
                                                         "Exception: backend down"}));
 }
 
@@ -426,7 +444,7 @@ TEST_F(StudentScreen, SettingsOpenTheSpeechDialogForTheController) {
     open();
     screen->openSettings();
     QTest::qWait(5);
-    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"settings 0 voices"}));
+    EXPECT_EQ(dialogs->shown, (std::vector<std::string>{"speech settings, 0 voices"}));
 }
 
 TEST(StudentScreenTimings, ThePausesOfTheConversation) {

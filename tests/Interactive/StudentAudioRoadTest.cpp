@@ -6,6 +6,7 @@
 #include "support/MorningClock.h"
 
 #include <QProcess>
+#include <QQuickItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ void learnerSays(const QString& text) {
 TEST(StudentAudioRoad, ASpokenGreetingAnswerIsHeardRecognisedAndAccepted) {
     qputenv("ORVALO_MODEL_DIR", ORVALO_SCRIPTED_MODEL_DIR);
     auto clock = std::make_shared<MorningClock>();
-    auto dialogs = std::make_shared<FakeStudentDialogs>();
+    auto dialogs = std::make_shared<FakeScreenDialogs>();
     InteractiveTalkServices services{
         desktopSpeech(std::make_shared<QtAudioRecorder>(), clock),
         std::make_shared<FakeLessonRepository>(),
@@ -49,7 +50,9 @@ TEST(StudentAudioRoad, ASpokenGreetingAnswerIsHeardRecognisedAndAccepted) {
         std::make_shared<CountingKeepAwake>(),
         InteractiveTalkTimings{},
         [](int) { return 0; }};
+    QQuickItem view;
     InteractiveTalkWidgetController screen("en", "pl", services);
+    screen.show(&view);
     const auto listening = [&] { return screen.mouthAndEars()->state == MouthAndEarsState::Listening; };
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.sentenceLearning() == "Good morning." && listening(); }, 30000))

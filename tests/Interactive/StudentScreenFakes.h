@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interactive/StudentScreenDialogs.h"
+#include "support/FakeScreenDialogs.h"
 #include "platform/AssetBundle.h"
 #include "platform/DisplayKeepAwake.h"
 
@@ -11,35 +11,6 @@
 #include <vector>
 
 namespace orvalo::test {
-
-/// Dialogs that answer at once and remember what they were asked.
-class FakeStudentDialogs : public StudentScreenDialogs {
-public:
-    bool confirmAnswer = false;
-    std::vector<std::string> shown;
-
-    QCoro::Task<bool> confirm(const QObject*, QString message, QString title) override {
-        shown.push_back("confirm " + title.toStdString() + " | " + message.toStdString());
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        co_return confirmAnswer;
-    }
-    QCoro::Task<> showError(const QObject*, QString title, QString message) override {
-        shown.push_back("error " + title.toStdString() + " | " + message.toStdString());
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    }
-    QCoro::Task<> showSpeechSettings(const QObject*, std::shared_ptr<MouthAndEars> speech) override {
-        shown.push_back("settings " + std::to_string(speech->ttsVoices.size()) + " voices");
-        co_return;
-    }
-    /// What "Download" does; none: the offer is declined.
-    std::function<QCoro::Task<bool>()> installModel;
-    QCoro::Task<bool> offerModelDownload(const QObject*) override {
-        shown.push_back("model offer");
-        if (!installModel)
-            co_return false;
-        co_return co_await installModel();
-    }
-};
 
 class CountingKeepAwake : public DisplayKeepAwake {
 public:

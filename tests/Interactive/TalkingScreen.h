@@ -4,6 +4,7 @@
 #include "Interactive/StudentScreenFakes.h"
 #include "support/SpeechFakes.h"
 
+#include <QQuickItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@ namespace orvalo::test {
 /// and the clock is the morning of 16 December 2026 until a test moves it.
 class TalkingScreen : public FakeSpeechServices {
 public:
-    std::shared_ptr<FakeStudentDialogs> dialogs = std::make_shared<FakeStudentDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::shared_ptr<CountingKeepAwake> keepAwake = std::make_shared<CountingKeepAwake>();
+    /// Where the navigator would show the screen; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<InteractiveTalkWidgetController> screen;
     /// Short pauses, so that the conversation moves on quickly.
     InteractiveTalkTimings timings{std::chrono::milliseconds(20), std::chrono::milliseconds(5),
@@ -38,6 +41,7 @@ public:
                                          timings,
                                          [](int) { return 0; }};
         screen = std::make_unique<InteractiveTalkWidgetController>("en", "pl", services);
+        screen->show(&view);
         waitUntilSaid("Good morning.");
     }
 

@@ -1,6 +1,7 @@
 #include "LessonEditor/QuestionEditorWidgetController.h"
 #include "support/TeacherFakes.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,13 +20,16 @@ AnswerPtr answerOf(std::vector<std::string> variants, std::string known = "") {
 }
 
 struct Card {
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     QuestionPtr question = std::make_shared<Question>();
     std::vector<std::string> actions;
     int edits = 0;
+    /// The editor's view, which the card's dialogs open over.
+    QQuickItem view;
     std::unique_ptr<QuestionEditorWidgetController> controller;
 
     explicit Card(std::vector<AnswerPtr> answers) {
+        dialogs->bind(&view);
         question->ask->learningLang = "Tea?";
         question->answers = std::move(answers);
         controller = std::make_unique<QuestionEditorWidgetController>(

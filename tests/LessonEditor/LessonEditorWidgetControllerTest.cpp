@@ -4,6 +4,7 @@
 #include "support/TeacherFakes.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,17 +44,20 @@ LessonPtr lesson(std::string title = "Greetings") {
 struct Editor {
     FakeSpeechServices speech;
     std::shared_ptr<FakeLessonService> service = std::make_shared<FakeLessonService>();
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     int closed = 0;
+    /// Where the navigator would show the editor; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<LessonEditorWidgetController> controller;
 
     void open(LessonPtr edited) {
         controller = std::make_unique<LessonEditorWidgetController>(
-            std::move(edited),
-            LessonEditorWidgetController::Services{service, dialogs, speech.services(), [this] { ++closed; }});
+            std::move(edited), LessonEditorWidgetController::Services{service, dialogs, speech.services()});
+        QObject::connect(controller.get(), &ScreenController::closeRequested, [this] { ++closed; });
+        controller->show(&view);
         settle();
     }
-    static void settle() { QTest::qWait(1); }
+    static void settle() { QTest::qWait(10); }
     /// "Say question and listen to answer" on card `q`, heard out; returns once listening.
     void askAndListen(int q) {
         card(q)->askAndListen();
@@ -385,8 +389,8 @@ TEST(LessonEditorWidgetController, ASpeechControllerThatCannotStartIsReportedAnd
     Editor e;
     e.speech.synthesizer->languageNames = {"fr-FR"};
     e.open(lesson());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e.closed == 1; }, 3000));
     ASSERT_EQ(e.dialogs->shown.size(), 1u);
     EXPECT_TRUE(e.dialogs->shown[0].starts_with("error Initialization problem: Exception: ")) << e.dialogs->shown[0];
-    EXPECT_EQ(e.closed, 1);
     EXPECT_FALSE(e.answerCard(0, 0)->canValidate());
 }

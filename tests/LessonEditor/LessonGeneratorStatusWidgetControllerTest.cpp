@@ -38,12 +38,14 @@ std::shared_ptr<GenerateLessonStatus> simple(std::string state, std::int64_t rem
 struct StatusScreen {
     ManualSleep sleep;
     std::shared_ptr<FakeGeneratorRepo> generator = std::make_shared<FakeGeneratorRepo>();
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::shared_ptr<SettableClock> clock = std::make_shared<SettableClock>();
     std::vector<std::string> opened;
     LessonPtr editedLesson;
     ChangeNotifier generatorClosed;
     bool generatorOpen = false;
+    /// Where the navigator would show the screen; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<LessonGeneratorStatusWidgetController> controller;
 
     StatusScreen(std::initializer_list<FakeGeneratorRepo::StatusReply> replies) {
@@ -61,9 +63,11 @@ struct StatusScreen {
                 std::function<bool()> closed = [this] { return !generatorOpen; };
                 co_await generatorClosed.waitUntil(std::move(closed));
             },
-            [this] { opened.push_back("upgrade"); }, [this] { opened.push_back("closed"); }};
+            [this] { opened.push_back("upgrade"); }};
         controller = std::make_unique<LessonGeneratorStatusWidgetController>(
             LessonGeneratorStatusWidgetController::Services{generator, dialogs, clock, sleep.sleep()}, std::move(actions));
+        QObject::connect(controller.get(), &ScreenController::closeRequested, [this] { opened.push_back("closed"); });
+        controller->show(&view);
         settle();
     }
     void closeGenerator() {
@@ -230,7 +234,7 @@ TEST(LessonGeneratorStatusWidgetController, ANewGenerationFetchesAgainWhenTheFor
     EXPECT_EQ(screen.sleep.asked, std::vector<std::chrono::milliseconds>{20s});
 
     screen.controller->upgradeAccount();
-    screen.controller->back();
+    screen.controller->close();
     EXPECT_EQ(screen.opened, (std::vector<std::string>{"generator", "upgrade", "closed"}));
     EXPECT_EQ(screen.statusCalls(), 2) << "nothing is fetched for the upgrade screen";
 }

@@ -29,15 +29,19 @@ struct Form {
     std::shared_ptr<FakeGeneratorRepo> generator = std::make_shared<FakeGeneratorRepo>();
     std::shared_ptr<FakeUploader> uploader = std::make_shared<FakeUploader>();
     std::shared_ptr<FakePicturePicker> picker = std::make_shared<FakePicturePicker>();
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     QTemporaryDir folder;
     int closings = 0;
+    /// Where the navigator would show the form; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<LessonGeneratorWidgetController> controller = std::make_unique<LessonGeneratorWidgetController>(
-        "es", "en",
-        LessonGeneratorWidgetController::Services{generator, uploader, picker, dialogs, sleep.sleep(),
-                                                  [this] { ++closings; }});
+        "es", "en", LessonGeneratorWidgetController::Services{generator, uploader, picker, dialogs, sleep.sleep()});
 
-    Form() { generator->prepareReply->generateId = "job-1"; }
+    Form() {
+        generator->prepareReply->generateId = "job-1";
+        QObject::connect(controller.get(), &ScreenController::closeRequested, [this] { ++closings; });
+        controller->show(&view);
+    }
 
     /// A file of `size` bytes starting with `head`.
     QString file(const QString& name, qint64 size, QByteArray head = "\x89PNG\r\n\x1a\n") {

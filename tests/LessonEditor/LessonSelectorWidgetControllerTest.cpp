@@ -4,6 +4,7 @@
 #include "support/TeacherFakes.h"
 
 #include <QCoro/QCoroSignal>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,11 +31,13 @@ LessonPtr lesson(std::string title, std::string learning = "es", std::string kno
 /// stay open until `closeScreen` is called.
 struct Selector {
     std::shared_ptr<FakeLessonService> service = std::make_shared<FakeLessonService>();
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::vector<std::string> opened;
     std::vector<LessonPtr> edited;
     ChangeNotifier screenClosed;
     int closings = 0;
+    /// Where the navigator would show the selector; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<LessonSelectorWidgetController> controller;
 
     QCoro::Task<> untilClosed() {
@@ -54,8 +57,9 @@ struct Selector {
                 opened.push_back("generator");
                 co_await untilClosed();
             },
-            [this] { opened.push_back("upgrade"); }, [this] { opened.push_back("closed"); }};
+            [this] { opened.push_back("upgrade"); }};
         controller = std::make_unique<LessonSelectorWidgetController>("es", "en", service, dialogs, std::move(actions));
+        controller->show(&view);
     }
     void closeScreen() {
         ++closings;
@@ -76,7 +80,7 @@ struct Selector {
 
 TEST(LessonSelectorWidgetController, ShowsOnlyTheLessonsOfItsPairInTheReplysOrder) {
     Selector s;
-    s.service->stored = {lesson("B"), lesson("reversed", "en", "es"), lesson("other", "es", "de"),
+    s.service->stored = {lesson("B", "es", "en", "b"), lesson("reversed", "en", "es"), lesson("other", "es", "de"),
                          lesson("A"), lesson("upper", "ES", "en")};
     s.open();
     s.settle();
@@ -85,6 +89,8 @@ TEST(LessonSelectorWidgetController, ShowsOnlyTheLessonsOfItsPairInTheReplysOrde
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].toMap()["title"].toString(), "B");
     EXPECT_EQ(rows[0].toMap()["description"].toString(), "about B");
+    EXPECT_TRUE(rows[0].toMap()["stored"].toBool());
+    EXPECT_FALSE(rows[1].toMap()["stored"].toBool()) << "a starter lesson cannot be deleted";
 }
 
 TEST(LessonSelectorWidgetController, AddOpensTheEditorOrTheUpgradeScreen) {
@@ -164,8 +170,7 @@ TEST(LessonSelectorWidgetController, DeleteAsksAndAlwaysReloadsAfterAConfirmedDe
     const Case cases[] = {
         {"confirmed", true, "a", "", {"list", "delete a", "list"}, {question}},
         {"cancelled", false, "a", "", {"list"}, {question}},
-        {"no id", true, std::nullopt, "", {"list", "list"},
-         {question, "error Failed to delete Lesson: Exception: The lesson has no id: it was never stored."}},
+        {"a starter lesson, never stored", true, std::nullopt, "", {"list"}, {}},
         {"backend fails", true, "a", "gone", {"list", "delete a", "list"},
          {question, "error Failed to delete Lesson: Exception: gone"}},
     };
@@ -220,6 +225,23 @@ TEST(LessonSelectorWidgetController, OfTwoOverlappingLoadsTheOneStartedLastIsSho
     EXPECT_EQ(s.titles(), std::vector<std::string>{"new"});
 }
 
+TEST(LessonSelectorWidgetController, AnOlderLoadThatFailsLaterSaysNothingOverTheNewerList) {
+    Selector s;
+    s.service->stored = {lesson("old")};
+    s.service->listDelays = {0ms, 80ms, 10ms};
+    s.open();
+    s.settle();
+    s.service->listFailure = "timed out";
+    s.controller->refresh(); // slow, and fails
+    QTest::qWait(1);
+    s.service->listFailure.clear();
+    s.service->stored = {lesson("new")};
+    s.controller->refresh();
+    QTest::qWait(150);
+    EXPECT_EQ(s.titles(), std::vector<std::string>{"new"});
+    EXPECT_TRUE(s.dialogs->shown.empty()) << s.dialogs->shown.front();
+}
+
 TEST(LessonSelectorWidgetController, SignalsTheMayCreateFlagOnlyWhenItChanges) {
     Selector s;
     s.service->listDelays = {10ms};
@@ -231,11 +253,4 @@ TEST(LessonSelectorWidgetController, SignalsTheMayCreateFlagOnlyWhenItChanges) {
     s.settle();
     EXPECT_EQ(canCreateChanged.count(), 1);
     EXPECT_EQ(lessonsChanged.count(), 2);
-}
-
-TEST(LessonSelectorWidgetController, BackClosesTheSelector) {
-    Selector s;
-    s.open();
-    s.controller->back();
-    EXPECT_EQ(s.opened, std::vector<std::string>{"closed"});
 }

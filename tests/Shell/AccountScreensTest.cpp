@@ -39,7 +39,8 @@ struct Profile {
         ProfilePageController::Actions callbacks{[this] { actions.push_back("signedOut"); },
                                                  [this] { actions.push_back("changePassword"); },
                                                  [this] { actions.push_back("upgrade"); }};
-        return std::make_unique<ProfilePageController>(identity, prefs, std::move(callbacks));
+        return std::make_unique<ProfilePageController>(identity, prefs, std::make_shared<QuickScreenDialogs>(),
+                                                       std::move(callbacks));
     }
 };
 
@@ -112,6 +113,11 @@ TEST(ProfilePageController, AStatusThatCannotBeFetchedKeepsTheUserSignedInAndSay
         EXPECT_EQ(controller->userName(), "sub-1");
         EXPECT_EQ(controller->statusProblem(), "");
     }
+}
+
+TEST(ProfilePageController, ReadsTheStatusOnceShown) {
+    ShownProfile shown;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.controller->email() == "ada@example.com"; }));
 }
 
 TEST(ProfilePageController, ARefusedSessionIsNotSignedIn) {
@@ -265,7 +271,7 @@ TEST(ChangePasswordPageController, TheFieldsAreEmptiedOnlyAfterASuccessfulChange
 
 TEST(UpgradeAccountWidgetController, TheMailHasEncodedSubjectAndBody) {
     auto launcher = std::make_shared<RecordingLauncher>();
-    UpgradeAccountWidgetController controller("accounts@orvalo.app", launcher);
+    UpgradeAccountWidgetController controller("accounts@orvalo.app", launcher, std::make_shared<QuickScreenDialogs>());
     EXPECT_EQ(controller.requestText(), "Please ask to upgrade account via email to accounts@orvalo.app");
     EXPECT_EQ(controller.mailtoUrl().toString(QUrl::FullyEncoded),
               "mailto:accounts@orvalo.app?subject=Upgread+account+request&body=Kindly+please+upgrade+my+account.");
@@ -277,7 +283,8 @@ TEST(UpgradeAccountWidgetController, WithoutAMailProgramOneErrorReportAndTheScre
     ScreenFrame frame;
     auto launcher = std::make_shared<RecordingLauncher>();
     launcher->available = false;
-    auto made = std::make_unique<UpgradeAccountWidgetController>("accounts@orvalo.app", launcher);
+    auto made = std::make_unique<UpgradeAccountWidgetController>("accounts@orvalo.app", launcher,
+                                                                 std::make_shared<QuickScreenDialogs>());
     QPointer<UpgradeAccountWidgetController> controller = made.get();
     frame.navigator.push({QStringLiteral("ChangePasswordPage"),
                           std::make_unique<ChangePasswordPageController>(std::make_shared<FakeIdentityService>(),

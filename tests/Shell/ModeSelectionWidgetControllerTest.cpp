@@ -196,8 +196,8 @@ TEST(ModeSelectionWidgetController, BackOnTopItShowsWhatTheProfileCleared) {
     frame.navigator.push({QStringLiteral("ModeSelectionWidget"), std::move(made)});
     ASSERT_NE(frame.shown("knownLangBox"), nullptr);
 
-    auto madeProfile = std::make_unique<ProfilePageController>(std::make_shared<FakeIdentityService>(),
-                                                                fixture.prefs,
+    auto madeProfile = std::make_unique<ProfilePageController>(std::make_shared<FakeIdentityService>(), fixture.prefs,
+                                                                std::make_shared<QuickScreenDialogs>(),
                                                                 ProfilePageController::Actions{[] {}, [] {}, [] {}});
     QPointer<ProfilePageController> profile = madeProfile.get();
     frame.navigator.push({QStringLiteral("ProfilePage"), std::move(madeProfile)});

@@ -1,5 +1,6 @@
 #include "Shell/Navigator.h"
 #include "Support/Exception.h"
+#include "support/RunTask.h"
 #include "support/ScreenFrame.h"
 
 #include <QPointer>
@@ -8,11 +9,11 @@
 #include <gtest/gtest.h>
 
 using namespace orvalo;
-using orvalo::test::findItem;
 
 namespace {
 
 using Frame = orvalo::test::ScreenFrame;
+using orvalo::test::findItem;
 
 } // namespace
 
@@ -21,7 +22,7 @@ TEST(Navigator, APushedControllerLivesAsLongAsItsScreen) {
     QSignalSpy depth(&frame.navigator, &Navigator::depthChanged);
     frame.navigator.push(Frame::plainScreen("Home"));
     auto screen = Frame::plainScreen("Student mode");
-    QPointer<QObject> controller = screen.controller.get();
+    QPointer<ScreenController> controller = screen.controller.get();
     QQuickItem* view = frame.navigator.push(std::move(screen));
 
     EXPECT_EQ(frame.navigator.depth(), 2);
@@ -30,18 +31,84 @@ TEST(Navigator, APushedControllerLivesAsLongAsItsScreen) {
     EXPECT_EQ(Navigator::viewOf(controller), view);
     EXPECT_EQ(view->property("controller").value<QObject*>(), controller.get());
 
-    frame.navigator.pop();
+    controller->close();
     Frame::settle();
     EXPECT_EQ(frame.navigator.depth(), 1);
     EXPECT_TRUE(controller.isNull()) << "popping the screen destroys its controller";
 }
 
-TEST(Navigator, TheBottomScreenStays) {
+TEST(Navigator, AScreenClosesOnlyFromTheTopAndTheBottomOneStays) {
     Frame frame;
-    frame.navigator.push(Frame::plainScreen("Home"));
-    frame.navigator.pop();
+    auto home = Frame::plainScreen("Home");
+    QPointer<ScreenController> homeController = home.controller.get();
+    frame.navigator.push(std::move(home));
+    auto editor = Frame::plainScreen("Editor");
+    QPointer<ScreenController> editorController = editor.controller.get();
+    frame.navigator.push(std::move(editor));
+    Frame::settle();
+
+    homeController->close();
+    Frame::settle();
+    EXPECT_EQ(frame.navigator.depth(), 2) << "a screen under another one stays";
+    editorController->close();
     Frame::settle();
     EXPECT_EQ(frame.navigator.depth(), 1);
+    homeController->close();
+    Frame::settle();
+    EXPECT_EQ(frame.navigator.depth(), 1);
+    EXPECT_FALSE(homeController.isNull());
+}
+
+namespace {
+
+// Records what the screen could do when the navigator said it is shown.
+class RecordingScreen : public UpgradeAccountWidgetController {
+public:
+    RecordingScreen(std::shared_ptr<ScreenDialogs> dialogs)
+        : UpgradeAccountWidgetController(QStringLiteral("Recorded"), nullptr, std::move(dialogs)) {}
+    int shownTimes = 0;
+    QQuickItem* viewWhenShown = nullptr;
+
+protected:
+    void onShown() override {
+        ++shownTimes;
+        viewWhenShown = Navigator::viewOf(this);
+    }
+};
+
+bool showsText(QQuickItem* root, const QString& text) {
+    if (root->isVisible() && root->property("text").toString() == text)
+        return true;
+    for (QQuickItem* child : root->childItems())
+        if (showsText(child, text))
+            return true;
+    return false;
+}
+
+QCoro::Task<> report(std::shared_ptr<ScreenDialogs> dialogs, bool* closed) {
+    auto showing = dialogs->showError(QStringLiteral("Problem"), QStringLiteral("Something went wrong"));
+    co_await showing;
+    *closed = true;
+}
+
+} // namespace
+
+TEST(Navigator, AScreenIsShownOnceItsViewExistsAndItsDialogsOpenOverThatView) {
+    Frame frame;
+    const auto dialogs = std::make_shared<QuickScreenDialogs>();
+    auto made = std::make_unique<RecordingScreen>(dialogs);
+    RecordingScreen* screen = made.get();
+    bool closed = false;
+    EXPECT_THROW(orvalo::test::runTask(report(dialogs, &closed)), Exception) << "no dialog before the screen is shown";
+    EXPECT_EQ(screen->shownTimes, 0);
+
+    QQuickItem* view = frame.navigator.push({QStringLiteral("UpgradeAccountWidget"), std::move(made)});
+    EXPECT_EQ(screen->shownTimes, 1);
+    EXPECT_EQ(screen->viewWhenShown, view);
+    report(dialogs, &closed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsText(frame.window.contentItem(), "Something went wrong"); }));
+    frame.click(frame.shown("closeButton"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));
 }
 
 TEST(Navigator, PushAndWaitEndsWhenTheScreenIsPopped) {
@@ -55,9 +122,9 @@ TEST(Navigator, PushAndWaitEndsWhenTheScreenIsPopped) {
     }(frame.navigator, &ended);
     Frame::settle();
     EXPECT_FALSE(ended);
-    QQuickItem* back = findItem(frame.window.contentItem(), "backButton");
+    QQuickItem* back = findItem(frame.stack->property("currentItem").value<QQuickItem*>(), "backButton");
     ASSERT_NE(back, nullptr);
-    // The screen's own Back button pops it.
+    // The screen's own Back button closes it.
     QMetaObject::invokeMethod(back, "clicked");
     EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; }));
     EXPECT_EQ(frame.navigator.depth(), 1);
@@ -77,14 +144,14 @@ TEST(Navigator, AReplacedScreenGoesAndItsWaiterEnds) {
     Frame::settle();
 
     auto editor = Frame::plainScreen("Editor");
-    QPointer<QObject> editorController = editor.controller.get();
+    QPointer<ScreenController> editorController = editor.controller.get();
     QQuickItem* view = frame.navigator.replace(std::move(editor));
     EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; })) << "the replaced screen counts as closed";
     EXPECT_TRUE(statusController.isNull());
     EXPECT_EQ(frame.navigator.depth(), 2);
     EXPECT_EQ(Navigator::viewOf(editorController), view);
 
-    frame.navigator.pop();
+    editorController->close();
     Frame::settle();
     EXPECT_EQ(frame.navigator.depth(), 1) << "closing the editor shows the screen below the replaced one";
 }

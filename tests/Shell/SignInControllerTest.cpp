@@ -197,6 +197,53 @@ TEST(SignInController, ResetsAForgottenPasswordWithACode) {
     EXPECT_EQ(flow.identity->password, "Newer#456");
 }
 
+// Each form through its main button, as the wrapper shows it: the title, the
+// button, the password field's name, and what the button sends.
+TEST(SignInController, EachFormNamesItselfAndItsButtonSendsWhatTheFormShows) {
+    struct Form {
+        Step at;
+        const char* title;
+        const char* button;
+        const char* passwordName;
+        const char* sent;
+    };
+    const Form newAccount[] = {
+        {Step::SignUp, "Create account", "Create account", "Password", "signUp new@example.com"},
+        {Step::ConfirmSignUp, "Confirm your account", "Confirm", "Password", "confirmSignUp new@example.com"},
+        {Step::SignIn, "Sign in", "Sign in", "Password", "signIn new@example.com"},
+    };
+    const Form forgotten[] = {
+        {Step::ForgotPassword, "Reset your password", "Send code", "Password", "resetPassword ada@example.com"},
+        {Step::ConfirmResetPassword, "Reset your password", "Change password", "New password",
+         "confirmResetPassword ada@example.com"},
+    };
+    const auto walk = [](Step start, const auto& steps, const QString& email, const QString& code,
+                         const QString& password) {
+        Flow flow;
+        flow.at(start);
+        for (const Form& step : steps) {
+            SCOPED_TRACE(step.title);
+            EXPECT_EQ(flow.controller.step(), step.at);
+            EXPECT_EQ(flow.controller.formTitle(), step.title);
+            EXPECT_EQ(flow.controller.submitText(), step.button);
+            EXPECT_EQ(flow.controller.passwordName(), step.passwordName);
+            flow.controller.submit(email, code, password);
+            flow.settle();
+            EXPECT_EQ(flow.identity->calls.back(), step.sent);
+        }
+        return flow.controller.step();
+    };
+    EXPECT_EQ(walk(Step::SignUp, newAccount, "new@example.com", "123456", "Strong#123"), Step::SignedIn);
+    EXPECT_EQ(walk(Step::ForgotPassword, forgotten, "ada@example.com", "654321", "Newer#456"), Step::SignIn);
+
+    Flow outside;
+    outside.at(Step::Onboarding);
+    EXPECT_EQ(outside.controller.formTitle(), "");
+    const auto callsBefore = outside.identity->calls.size();
+    outside.controller.submit("ada@example.com", "", "Secret#123");
+    EXPECT_EQ(outside.identity->calls.size(), callsBefore) << "no form, nothing sent";
+}
+
 TEST(SignInController, ASignOutStartsAgainWithTheOnboarding) {
     Flow flow;
     flow.identity->signedIn = true;

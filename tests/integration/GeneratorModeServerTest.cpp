@@ -27,9 +27,11 @@ bool eventually(const std::function<bool()>& condition) {
 struct GeneratorScreens {
     QNetworkAccessManager& network;
     std::shared_ptr<RestClient> client;
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::shared_ptr<FakePicturePicker> picker = std::make_shared<FakePicturePicker>();
     std::vector<std::chrono::milliseconds> statusWaits;
+    /// Where the navigator would show the screens; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<LessonGeneratorStatusWidgetController> status;
     std::unique_ptr<LessonGeneratorWidgetController> form;
     ChangeNotifier formClosed;
@@ -49,27 +51,26 @@ struct GeneratorScreens {
                 std::function<bool()> closed = [this] { return !form; };
                 co_await formClosed.waitUntil(std::move(closed));
             },
-            [this] { upgradeOpened = true; }, [] {}};
+            [this] { upgradeOpened = true; }};
         status = std::make_unique<LessonGeneratorStatusWidgetController>(
             LessonGeneratorStatusWidgetController::Services{std::make_shared<LessonGeneratorRestRepo>(client), dialogs,
                                                             std::make_shared<SystemTime>(), shortWait},
             std::move(actions));
+        status->show(&view);
     }
 
     std::unique_ptr<LessonGeneratorWidgetController> openForm() {
-        LessonGeneratorWidgetController::Services services{
-            std::make_shared<LessonGeneratorRestRepo>(client), std::make_shared<HttpFileUploader>(network), picker,
-            dialogs, eventLoopSleep(), [this] {
-                // The app's screen stack destroys the form later, not inside its own call.
-                QMetaObject::invokeMethod(
-                    &formClosed,
-                    [this] {
-                        form.reset();
-                        formClosed.notify();
-                    },
-                    Qt::QueuedConnection);
-            }};
-        return std::make_unique<LessonGeneratorWidgetController>("es", "en", std::move(services));
+        LessonGeneratorWidgetController::Services services{std::make_shared<LessonGeneratorRestRepo>(client),
+                                                           std::make_shared<HttpFileUploader>(network), picker,
+                                                           dialogs, eventLoopSleep()};
+        auto made = std::make_unique<LessonGeneratorWidgetController>("es", "en", std::move(services));
+        // The app's screen stack destroys the form later, not inside its own call.
+        QObject::connect(made.get(), &ScreenController::closeRequested, &formClosed, [this] {
+            form.reset();
+            formClosed.notify();
+        }, Qt::QueuedConnection);
+        made->show(&view);
+        return made;
     }
     bool loaded() const { return !status->loading() && status->hasStatus(); }
 };

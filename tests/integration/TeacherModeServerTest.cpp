@@ -25,8 +25,10 @@ bool eventually(const std::function<bool()>& condition) {
 /// editors it opens, each with its own lesson service, as the app makes them.
 struct TeacherMode {
     std::shared_ptr<RestClient> client;
-    std::shared_ptr<FakeTeacherDialogs> dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     FakeSpeechServices speech;
+    /// Where the navigator would show the screens; the dialogs open over it.
+    QQuickItem view;
     std::unique_ptr<LessonSelectorWidgetController> selector;
     std::unique_ptr<LessonEditorWidgetController> editor;
     ChangeNotifier editorClosed;
@@ -41,9 +43,10 @@ struct TeacherMode {
                 std::function<bool()> closed = [this, before] { return closings > before; };
                 co_await editorClosed.waitUntil(std::move(closed));
             },
-            []() -> QCoro::Task<> { co_return; }, [] {}, [] {}};
+            []() -> QCoro::Task<> { co_return; }, [] {}};
         selector = std::make_unique<LessonSelectorWidgetController>("es", "en", lessonService(), dialogs,
                                                                     std::move(actions));
+        selector->show(&view);
     }
 
     std::shared_ptr<LessonRepository> lessonService() const {
@@ -51,8 +54,10 @@ struct TeacherMode {
                                             std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
     }
     std::unique_ptr<LessonEditorWidgetController> openEditor(LessonPtr lesson) {
-        return std::make_unique<LessonEditorWidgetController>(
-            std::move(lesson), LessonEditorWidgetController::Services{lessonService(), dialogs, speech.services(), [] {}});
+        auto made = std::make_unique<LessonEditorWidgetController>(
+            std::move(lesson), LessonEditorWidgetController::Services{lessonService(), dialogs, speech.services()});
+        made->show(&view);
+        return made;
     }
     /// Closes the selector's editor, which reloads the list.
     void closeEditor() {

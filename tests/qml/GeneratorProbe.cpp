@@ -1,5 +1,6 @@
 #include "GeneratorProbe.h"
 
+#include "ClosingRecorder.h"
 #include "crudl/RestErrors.h"
 #include "platform/Clock.h"
 
@@ -16,7 +17,7 @@ Sleep noWait() {
 void GeneratorProbe::_forget() {
     _generator = std::make_shared<FakeGeneratorRepo>();
     _picker = std::make_shared<FakePicturePicker>();
-    _dialogs = std::make_shared<FakeTeacherDialogs>();
+    _dialogs = std::make_shared<FakeScreenDialogs>();
     _opened.clear();
 }
 
@@ -24,10 +25,9 @@ LessonGeneratorWidgetController* GeneratorProbe::makeForm(const QString& picture
     _forget();
     _generator->prepareReply->generateId = "job-1";
     _picker->answers.push_back(picturePath.isEmpty() ? std::nullopt : std::optional(picturePath));
-    LessonGeneratorWidgetController::Services services{
-        _generator, std::make_shared<FakeUploader>(), _picker, _dialogs, noWait(),
-        [this] { _opened.append(QStringLiteral("closed")); }};
-    return new LessonGeneratorWidgetController("es", "en", std::move(services), this);
+    LessonGeneratorWidgetController::Services services{_generator, std::make_shared<FakeUploader>(), _picker, _dialogs,
+                                                       noWait()};
+    return recordingClose(new LessonGeneratorWidgetController("es", "en", std::move(services), this), _opened);
 }
 
 LessonGeneratorStatusWidgetController* GeneratorProbe::makeStatus(const QString& statusJson) {
@@ -47,8 +47,9 @@ LessonGeneratorStatusWidgetController* GeneratorProbe::makeStatus(const QString&
             _opened.append(QStringLiteral("generator"));
             co_return;
         },
-        [this] { _opened.append(QStringLiteral("upgrade")); }, [this] { _opened.append(QStringLiteral("closed")); }};
-    return new LessonGeneratorStatusWidgetController(std::move(services), std::move(actions), this);
+        [this] { _opened.append(QStringLiteral("upgrade")); }};
+    return recordingClose(new LessonGeneratorStatusWidgetController(std::move(services), std::move(actions), this),
+                          _opened);
 }
 
 QStringList GeneratorProbe::calls() const {

@@ -31,7 +31,7 @@ private:
 
     std::shared_ptr<FakeGeneratorRepo> _generator;
     std::shared_ptr<FakePicturePicker> _picker;
-    std::shared_ptr<FakeTeacherDialogs> _dialogs;
+    std::shared_ptr<FakeScreenDialogs> _dialogs;
     QStringList _opened;
 };
 

@@ -1,6 +1,7 @@
 #include "ShellProbe.h"
 
 #include "Async/DetachedTask.h"
+#include "support/FakeScreenDialogs.h"
 
 namespace orvalo::test {
 
@@ -32,8 +33,8 @@ ProfilePageController* ShellProbe::makeProfile(bool readStatus) {
     identity->signedIn = true;
     ProfilePageController::Actions actions{[this] { _record("signed out"); }, [this] { _record("change password"); },
                                            [this] { _record("upgrade"); }};
-    auto* controller =
-        new ProfilePageController(identity, std::make_shared<MemoryPreferences>(), std::move(actions), this);
+    auto* controller = new ProfilePageController(identity, std::make_shared<MemoryPreferences>(),
+                                                 std::make_shared<FakeScreenDialogs>(), std::move(actions), this);
     if (readStatus)
         controller->refresh();
     return controller;

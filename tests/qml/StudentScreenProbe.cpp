@@ -31,7 +31,7 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
     _screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
         InteractiveTalkServices{speech, lessons, std::make_shared<FakeProgressRepo>(), _clock,
-                                std::make_shared<FakeStudentDialogs>(),
+                                std::make_shared<FakeScreenDialogs>(),
                                 _assetsRoot.isEmpty() ? nullptr : std::make_shared<DirectoryAssetBundle>(_assetsRoot),
                                 _assetsRoot.isEmpty() ? QUrl() : QUrl::fromLocalFile(_assetsRoot + "/"),
                                 std::make_shared<CountingKeepAwake>(), _timings, {}});

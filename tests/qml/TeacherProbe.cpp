@@ -1,10 +1,12 @@
 #include "TeacherProbe.h"
 
+#include "ClosingRecorder.h"
+
 namespace orvalo::test {
 
 void TeacherProbe::_forget() {
     _service = std::make_shared<FakeLessonService>();
-    _dialogs = std::make_shared<FakeTeacherDialogs>();
+    _dialogs = std::make_shared<FakeScreenDialogs>();
     _opened.clear();
 }
 
@@ -29,8 +31,9 @@ LessonSelectorWidgetController* TeacherProbe::makeSelector(int lessonCount, bool
             _opened.append(QStringLiteral("generator"));
             co_return;
         },
-        [this] { _opened.append(QStringLiteral("upgrade")); }, [this] { _opened.append(QStringLiteral("closed")); }};
-    return new LessonSelectorWidgetController("es", "en", _service, _dialogs, std::move(actions), this);
+        [this] { _opened.append(QStringLiteral("upgrade")); }};
+    return recordingClose(new LessonSelectorWidgetController("es", "en", _service, _dialogs, std::move(actions), this),
+                          _opened);
 }
 
 LessonEditorWidgetController* TeacherProbe::makeEditor() {
@@ -42,11 +45,9 @@ LessonEditorWidgetController* TeacherProbe::makeEditor() {
             {"learningLang": ["bien", "muy bien"], "knownLang": "fine"},
             {"learningLang": ["mal"], "knownLang": "bad"}]}]})"));
     _service->stored = {FakeLessonService::copy(*lesson)};
-    return new LessonEditorWidgetController(
-        lesson,
-        LessonEditorWidgetController::Services{_service, _dialogs, _speech.services(),
-                                               [this] { _opened.append(QStringLiteral("closed")); }},
-        this);
+    return recordingClose(new LessonEditorWidgetController(
+                              lesson, LessonEditorWidgetController::Services{_service, _dialogs, _speech.services()}, this),
+                          _opened);
 }
 
 QStringList TeacherProbe::calls() const {

@@ -31,7 +31,7 @@ private:
 
     FakeSpeechServices _speech;
     std::shared_ptr<FakeLessonService> _service = std::make_shared<FakeLessonService>();
-    std::shared_ptr<FakeTeacherDialogs> _dialogs = std::make_shared<FakeTeacherDialogs>();
+    std::shared_ptr<FakeScreenDialogs> _dialogs = std::make_shared<FakeScreenDialogs>();
     QStringList _opened;
 };
 

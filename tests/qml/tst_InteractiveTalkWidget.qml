@@ -12,6 +12,7 @@ Item {
         id: screen
         anchors.fill: parent
         controller: student.makeScreen()
+        Component.onCompleted: screens.show(screen)
     }
 
     TestCase {

@@ -43,6 +43,7 @@ Item {
             const controller = teacher.makeEditor();
             const view = createTemporaryObject(editorView, screen, {controller: controller});
             verify(view);
+            screens.show(view);
             waitForRendering(view);
             return view;
         }

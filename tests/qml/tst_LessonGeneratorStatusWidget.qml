@@ -42,6 +42,7 @@ Item {
             const controller = generatorProbe.makeStatus(status ? JSON.stringify(status) : "");
             const view = createTemporaryObject(statusView, screen, {controller: controller});
             verify(view);
+            screens.show(view);
             tryVerify(() => !controller.loading);
             waitForRendering(view);
             return view;

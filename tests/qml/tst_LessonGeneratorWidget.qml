@@ -42,6 +42,7 @@ Item {
             const controller = generatorProbe.makeForm(picturePath);
             const view = createTemporaryObject(formView, screen, {controller: controller});
             verify(view);
+            screens.show(view);
             waitForRendering(view);
             return view;
         }

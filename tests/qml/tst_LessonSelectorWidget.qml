@@ -42,6 +42,7 @@ Item {
             const controller = teacher.makeSelector(lessonCount, canCreate);
             const view = createTemporaryObject(selectorView, screen, {controller: controller});
             verify(view);
+            screens.show(view);
             tryCompare(controller.lessons, "length", lessonCount);
             waitForRendering(view);
             return view;

@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     shooter.dismiss("cancelButton");
     shooter.click("changePasswordButton");
     shooter.shoot("change-password");
-    controller.navigator()->pop();
+    shooter.dismiss("backButton");
     shooter.click("upgradeAccountButton");
     shooter.shoot("upgrade-account");
     shooter.click("goToEmailButton");

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         return 1;
+    screen->show(view.rootObject());
 
     reach(student, QStringLiteral("Good morning."));
     shoot(view, folder, "student-greeting");

@@ -43,6 +43,10 @@ bool shoot(QObject* controller, const char* view, const QString& path, QSize siz
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.resize(size);
     window.show();
+    if (auto* screen = qobject_cast<ScreenController*>(controller)) {
+        screen->show(window.rootObject());
+        QTest::qWait(50); // what it loads when shown
+    }
     return QTest::qWaitForWindowExposed(&window) && saveShot(window, path);
 }
 
@@ -92,10 +96,9 @@ bool shootStatus(std::shared_ptr<GenerateLessonStatus> status, const QString& pa
     auto generator = std::make_shared<FakeGeneratorRepo>();
     generator->statusReplies.emplace_back(std::move(status));
     LessonGeneratorStatusWidgetController screen(
-        {generator, std::make_shared<FakeTeacherDialogs>(), std::make_shared<SystemClock>(),
+        {generator, std::make_shared<FakeScreenDialogs>(), std::make_shared<SystemClock>(),
          [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); }},
-        {[](LessonPtr) {}, []() -> QCoro::Task<> { co_return; }, [] {}, [] {}});
-    QTest::qWait(50);
+        {[](LessonPtr) {}, []() -> QCoro::Task<> { co_return; }, [] {}});
     return shoot(&screen, "LessonGeneratorStatusWidget", path);
 }
 
@@ -105,9 +108,8 @@ bool shootGenerator(const QDir& folder) {
     picker->answers.push_back(drawMarketPicture(pictures));
     LessonGeneratorWidgetController form("es", "en",
                                          {std::make_shared<FakeGeneratorRepo>(), std::make_shared<FakeUploader>(),
-                                          picker, std::make_shared<FakeTeacherDialogs>(),
-                                          [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); },
-                                          [] {}});
+                                          picker, std::make_shared<FakeScreenDialogs>(),
+                                          [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); }});
     runTask(form._selectImage());
     form.setVocabulary(QStringLiteral("apples, oranges, a kilo of, how much is it"));
     form.setGrammar(QStringLiteral("quisiera + noun, numbers up to 100"));
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder.path());
 
     auto service = std::make_shared<FakeLessonService>();
-    auto dialogs = std::make_shared<FakeTeacherDialogs>();
+    auto dialogs = std::make_shared<FakeScreenDialogs>();
     const char* stored[] = {
         R"json({"id": "a", "version": 3, "title": "En la cocina", "description": "In the kitchen: cooking and tasting",
             "learningLang": "es", "knownLang": "en", "questions": []})json",
@@ -144,7 +146,6 @@ int main(int argc, char** argv) {
     for (const char* json : stored)
         service->stored.push_back(lessonFromJson(json));
     LessonSelectorWidgetController selector("es", "en", service, dialogs, {});
-    QTest::qWait(50);
     bool ok = shoot(&selector, "LessonSelectorWidget", folder.filePath("teacher-lesson-selector.png"));
 
     FakeSpeechServices speech;
@@ -157,8 +158,7 @@ int main(int argc, char** argv) {
             {"learningLang": ["a Sevilla", ""], "knownLang": "to Seville"}]},
         {"ask": {"learningLang": "¿Cuándo sale el tren?", "knownLang": "When does the train leave?"}, "answers": [
             {"learningLang": ["a las ocho"], "knownLang": "at eight"}]}]})json");
-    LessonEditorWidgetController editor(edited, {service, dialogs, speech.services(), [] {}});
-    QTest::qWait(50);
+    LessonEditorWidgetController editor(edited, {service, dialogs, speech.services()});
     ok = shoot(&editor, "LessonEditorWidget", folder.filePath("teacher-lesson-editor.png")) && ok;
 
     auto* card = qobject_cast<QuestionEditorWidgetController*>(editor.questions().at(1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shell/Navigator.h"
+#include "Shell/QuickScreenDialogs.h"
 #include "Shell/UpgradeAccountWidgetController.h"
 #include "support/QuickScreen.h"
 
@@ -26,9 +27,11 @@ struct ScreenFrame {
         navigator.attach(stack.get());
     }
 
-    /// A small screen with a "Back" button (backButton) that pops it; `name` tells screens apart.
+    /// A small screen with a "Back" button (backButton) that closes it and the
+    /// app's dialogs; `name` tells screens apart.
     static Screen plainScreen(const QString& name) {
-        return {QStringLiteral("UpgradeAccountWidget"), std::make_unique<UpgradeAccountWidgetController>(name, nullptr)};
+        return {QStringLiteral("UpgradeAccountWidget"),
+                std::make_unique<UpgradeAccountWidgetController>(name, nullptr, std::make_shared<QuickScreenDialogs>())};
     }
 
     QQuickItem* item(const char* objectName) { return findItem(window.contentItem(), objectName); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LessonEditor/TeacherDialogs.h"
+#include "FakeScreenDialogs.h"
 #include "Support/Exception.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/RestErrors.h"
@@ -13,37 +13,6 @@
 #include <vector>
 
 namespace orvalo::test {
-
-/// Dialogs that answer from a script and remember what they were asked:
-/// "confirm <title>: <message>" and "error <title>: <message>".
-class FakeTeacherDialogs : public TeacherDialogs {
-public:
-    std::deque<bool> answers;
-    bool defaultAnswer = true;
-    std::vector<std::string> shown;
-
-    QCoro::Task<bool> confirm(QString message, QString title, QString) override {
-        shown.push_back("confirm " + title.toStdString() + ": " + message.toStdString());
-        bool answer = defaultAnswer;
-        if (!answers.empty()) {
-            answer = answers.front();
-            answers.pop_front();
-        }
-        co_return answer;
-    }
-    QCoro::Task<> showError(QString title, QString message) override {
-        shown.push_back("error " + title.toStdString() + ": " + message.toStdString());
-        co_return;
-    }
-    QCoro::Task<> showSpeechSettings(std::shared_ptr<MouthAndEars>) override {
-        shown.push_back("speech settings");
-        co_return;
-    }
-    QCoro::Task<bool> offerModelDownload() override {
-        shown.push_back("model offer");
-        co_return false;
-    }
-};
 
 /// A lesson store in memory that behaves like the backend: create gives an id
 /// and version 1, update needs the stored version and bumps it (409 otherwise),
