@@ -43,6 +43,15 @@ std::string oneLine(std::string text) {
     return text;
 }
 
+// A 4xx about the request itself may be down to the author's picture or
+// wishes; authentication, an unknown model or address, a timeout and rate
+// limits are the generator's or this server's settings.
+GenerationFailure::Kind kindOfRefusal(long status) {
+    const bool aboutTheRequest =
+        status >= 400 && status < 500 && status != 401 && status != 403 && status != 404 && status != 408 && status != 429;
+    return aboutTheRequest ? GenerationFailure::Kind::Refused : GenerationFailure::Kind::Unavailable;
+}
+
 std::string endpointOf(std::string base) {
     while (!base.empty() && base.back() == '/')
         base.pop_back();
@@ -109,7 +118,7 @@ std::string ChatCompletionsClient::_post(const std::string& body) const {
         server_log::warning("event=generator_refused url=" + url_redaction::redacted(url) +
                             " status=" + std::to_string(status) + " body=\"" +
                             oneLine(reply.substr(0, 300)) + "\"");
-        throw GenerationFailure(GenerationFailure::Kind::Unavailable,
+        throw GenerationFailure(kindOfRefusal(status),
                                 "the lesson generator failed (HTTP " + std::to_string(status) + ")");
     }
     return reply;

@@ -138,7 +138,9 @@ ApiResponse GenerationApi::start(const UserRecord& user, const ApiRequest& reque
 }
 
 ApiResponse GenerationApi::status(const UserRecord& user) {
-    return ApiResponse::json(200, _jobs.latestStatus(user.id)->toJson());
+    const auto status = _jobs.latestStatus(user.id);
+    status->generationAvailable = _settings.generationAvailable;
+    return ApiResponse::json(200, status->toJson());
 }
 
 } // namespace orvalo

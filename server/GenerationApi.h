@@ -24,6 +24,9 @@ public:
         /// from the Host header of the prepare request.
         std::string publicUrl;
         std::string stagePath;
+        /// Whether this server has a lesson generator, reported with the
+        /// status so that the app need not start a job to find out.
+        bool generationAvailable = false;
     };
 
     GenerationApi(GenerationJobStore& jobs, const ServerClock& clock, Settings settings, std::function<void()> jobQueued)

@@ -28,7 +28,8 @@ Usage usageOf(soci::session& session, const std::string& owner, const char* forU
     Usage usage;
     session << std::string("SELECT generation_quota, lesson_quota FROM users WHERE id = :owner") + forUpdate,
         soci::use(owner), soci::into(usage.generationQuota), soci::into(usage.lessonQuota);
-    session << "SELECT COUNT(*) FROM generation_jobs WHERE owner = :owner AND status <> 'Prepared'",
+    session << "SELECT COUNT(*) FROM generation_jobs WHERE owner = :owner AND status <> 'Prepared'"
+               " AND counts_against_quota = 1",
         soci::use(owner), soci::into(usage.generationsUsed);
     session << "SELECT COUNT(*) FROM lessons WHERE owner = :owner", soci::use(owner), soci::into(usage.lessons);
     return usage;
@@ -205,15 +206,17 @@ bool GenerationJobStore::_ownsClaim(soci::session& session, const ClaimedJob& jo
 
 void GenerationJobStore::_finish(soci::session& session, const ClaimedJob& job, const std::string& status,
                                  const std::optional<std::string>& lessonId,
-                                 const std::optional<std::string>& errorMessage, const std::string& now) {
+                                 const std::optional<std::string>& errorMessage, bool countsAgainstQuota,
+                                 const std::string& now) {
     soci::indicator lessonIndicator = lessonId ? soci::i_ok : soci::i_null;
     soci::indicator errorIndicator = errorMessage ? soci::i_ok : soci::i_null;
     const std::string lessonValue = lessonId.value_or("");
     const std::string errorValue = errorMessage.value_or("");
+    const int counts = countsAgainstQuota ? 1 : 0;
     session << "UPDATE generation_jobs SET status = :status, lesson_id = :lesson, error_message = :error,"
-               " status_updated_at = :now, lease_expires_at = 0 WHERE id = :id",
-        soci::use(status), soci::use(lessonValue, lessonIndicator),
-        soci::use(errorValue, errorIndicator), soci::use(now), soci::use(job.id);
+               " counts_against_quota = :counts, status_updated_at = :now, lease_expires_at = 0 WHERE id = :id",
+        soci::use(status), soci::use(lessonValue, lessonIndicator), soci::use(errorValue, errorIndicator),
+        soci::use(counts), soci::use(now), soci::use(job.id);
     // The pictures have served their purpose.
     session << "DELETE FROM generation_uploads WHERE job_id = :id", soci::use(job.id);
 }
@@ -227,21 +230,23 @@ GenerationJobStore::FinishOutcome GenerationJobStore::complete(const ClaimedJob&
             return FinishOutcome::Superseded;
         if (_lessons.createIn(session, job.owner, lesson, usage.lessonQuota, now) ==
             LessonStore::Outcome::QuotaReached) {
-            _finish(session, job, kFailed, std::nullopt, std::string(kLessonQuotaUsedUp), now);
+            _finish(session, job, kFailed, std::nullopt, std::string(kLessonQuotaUsedUp), true, now);
             return FinishOutcome::LessonQuotaReached;
         }
-        _finish(session, job, kCompleted, lesson.id, std::nullopt, now);
+        _finish(session, job, kCompleted, lesson.id, std::nullopt, true, now);
         return FinishOutcome::Done;
     });
 }
 
 GenerationJobStore::FinishOutcome GenerationJobStore::fail(const ClaimedJob& job, const std::string& errorMessage,
-                                                           const std::string& now) {
+                                                           FailureCause cause, const std::string& now) {
     return _database.write([&](soci::session& session) {
+        // The owner's row first: a generation given back is seen by the next
+        // start only after this commits, never half-way.
         usageOf(session, job.owner, _database.forUpdate());
         if (!_ownsClaim(session, job))
             return FinishOutcome::Superseded;
-        _finish(session, job, kFailed, std::nullopt, errorMessage, now);
+        _finish(session, job, kFailed, std::nullopt, errorMessage, cause == FailureCause::Request, now);
         return FinishOutcome::Done;
     });
 }

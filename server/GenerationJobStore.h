@@ -15,7 +15,8 @@ namespace orvalo {
 
 /// Lesson generation jobs and their pictures. A job is "Prepared" (its upload
 /// addresses are open), then "Processing" once started (which uses one of the
-/// owner's generations), then "Completed" with a stored lesson or "Failed".
+/// owner's generations), then "Completed" with a stored lesson or "Failed". A
+/// job that failed for the server's own reasons gives its generation back.
 /// A worker holds a Processing job under a lease; a job whose lease has run
 /// out (its worker died) is taken again by the next worker.
 class GenerationJobStore {
@@ -26,6 +27,10 @@ public:
 
     enum class StartOutcome { Started, NotFound, AlreadyStarted, NoGenerationsLeft, LessonQuotaReached };
     enum class FinishOutcome { Done, LessonQuotaReached, Superseded };
+    /// Whose doing a failure is: the author's request keeps its generation
+    /// used; the server's own (generation not configured, the model
+    /// unreachable or failing) gives it back.
+    enum class FailureCause { Request, Server };
 
     struct UploadSlot {
         std::string fileName;
@@ -67,7 +72,8 @@ public:
     std::optional<ClaimedJob> claim(std::int64_t nowMs, std::int64_t leaseSeconds, std::int64_t pictureWaitMs);
     /// Stores the lesson as the owner's and completes the job.
     FinishOutcome complete(const ClaimedJob& job, Lesson& lesson, const std::string& now);
-    FinishOutcome fail(const ClaimedJob& job, const std::string& errorMessage, const std::string& now);
+    FinishOutcome fail(const ClaimedJob& job, const std::string& errorMessage, FailureCause cause,
+                       const std::string& now);
     /// Gives a job back to the queue at once, its claim not counted as a try.
     void release(const ClaimedJob& job);
     /// Drops Prepared jobs never started since `olderThanMs`.
@@ -78,7 +84,7 @@ private:
     bool _ownsClaim(soci::session& session, const ClaimedJob& job);
     void _finish(soci::session& session, const ClaimedJob& job, const std::string& status,
                  const std::optional<std::string>& lessonId, const std::optional<std::string>& errorMessage,
-                 const std::string& now);
+                 bool countsAgainstQuota, const std::string& now);
 
     Database& _database;
     LessonStore& _lessons;

@@ -34,13 +34,19 @@ bool GenerationWorker::runOnce() {
 }
 
 void GenerationWorker::_run(const GenerationJobStore::ClaimedJob& job) {
+    using Cause = GenerationJobStore::FailureCause;
     std::string failure;
-    if (job.attempts > _timing.maxAttempts)
+    // Unless the server is to blame the generation stays used: a worker that
+    // died three times may have died of the job's own picture or text.
+    Cause cause = Cause::Request;
+    if (job.attempts > _timing.maxAttempts) {
         failure = "Lesson generation was interrupted too often. Please try again.";
-    else if (!_settings.configured())
+    } else if (!_settings.configured()) {
         failure = kNotConfigured;
-    else if (job.pictureMissing)
+        cause = Cause::Server;
+    } else if (job.pictureMissing) {
         failure = "The picture for this lesson did not arrive. Please try again.";
+    }
     if (failure.empty()) {
         try {
             const ChatCompletionsClient client(_settings, _stopping);
@@ -59,11 +65,13 @@ void GenerationWorker::_run(const GenerationJobStore::ClaimedJob& job) {
                 return;
             }
             failure = generationFailure.message();
+            cause = generationFailure.isTheServersOwn() ? Cause::Server : Cause::Request;
         }
     }
-    const auto outcome = _jobs.fail(job, failure, time_format::isoUtc(_clock.now()));
+    const auto outcome = _jobs.fail(job, failure, cause, time_format::isoUtc(_clock.now()));
     server_log::warning(
         "event=generation_failed job=" + job.id + " reason=\"" + failure + "\"" +
+        " quota_used=" + (cause == Cause::Request ? "true" : "false") +
         (outcome == GenerationJobStore::FinishOutcome::Superseded ? " superseded=true" : ""));
 }
 

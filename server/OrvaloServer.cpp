@@ -41,7 +41,7 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
       _lessonApi(_lessons, _clock, _options.appVersion), _progressApi(_progress, _clock),
       _generationJobs(_database, _lessons),
       _generationApi(_generationJobs, _clock,
-                     GenerationApi::Settings{_options.publicUrl, kStagePath},
+                     GenerationApi::Settings{_options.publicUrl, kStagePath, dependencies.generation.configured()},
                      [this] {
                          for (const auto& worker : _workers)
                              worker->wake();

@@ -96,6 +96,10 @@ const std::vector<std::vector<const char*>>& steps() {
             "DROP INDEX lessons_owner",
             "CREATE INDEX progress_owner_order ON progress(owner, created_at, lesson_id)",
         },
+        {
+            // 0: the job failed for the server's own reasons and gave its generation back.
+            "ALTER TABLE generation_jobs ADD COLUMN counts_against_quota INTEGER NOT NULL DEFAULT 1",
+        },
     };
     return all;
 }

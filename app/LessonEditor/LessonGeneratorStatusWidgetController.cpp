@@ -6,6 +6,7 @@
 #include "Support/Log.h"
 #include "crudl/RestErrors.h"
 
+#include <QLocale>
 #include <QPointer>
 
 namespace orvalo {
@@ -17,6 +18,17 @@ const std::string kFailed = "Failed";
 
 QString shown(const std::optional<std::string>& value) {
     return value ? QString::fromStdString(*value) : LessonGeneratorStatusWidgetController::kNotGiven;
+}
+
+QDateTime timeOf(const std::string& isoUtc) {
+    return QDateTime::fromString(QString::fromStdString(isoUtc), Qt::ISODateWithMs);
+}
+
+// A stamp that does not parse is shown as received rather than hidden.
+QString localTimeText(const std::string& isoUtc) {
+    const QDateTime time = timeOf(isoUtc);
+    return time.isValid() ? QLocale().toString(time.toLocalTime(), QLocale::ShortFormat)
+                          : QString::fromStdString(isoUtc);
 }
 
 QString runningFor(qint64 seconds) {
@@ -44,7 +56,7 @@ QString LessonGeneratorStatusWidgetController::statusLine() const {
 QStringList LessonGeneratorStatusWidgetController::detailLines() const {
     if (!_status)
         return {};
-    const QString updatedAt = QString::fromStdString(_status->statusUpdatedAt);
+    const QString updatedAt = localTimeText(_status->statusUpdatedAt);
     if (processing())
         return {QStringLiteral("Topic: ") + shown(_status->topic),
                 shown(_status->learningLang) + QStringLiteral(" <-> ") + shown(_status->knownLang)};
@@ -65,7 +77,17 @@ QString LessonGeneratorStatusWidgetController::quotaLine() const {
 
 bool LessonGeneratorStatusWidgetController::canGenerate() const {
     // Only 0 counts as used up: a negative count still lets the author try.
-    return _status && !processing() && _status->remainingGenerateActions != 0 && _status->canCreateLesson;
+    return _status && !processing() && _status->generationAvailable && _status->remainingGenerateActions != 0 &&
+           _status->canCreateLesson;
+}
+
+bool LessonGeneratorStatusWidgetController::offersUpgrade() const {
+    // A larger account does not help on a server that cannot generate.
+    return _status && !processing() && _status->generationAvailable && !canGenerate();
+}
+
+QString LessonGeneratorStatusWidgetController::unavailableLine() const {
+    return _status && !processing() && !_status->generationAvailable ? kGenerationUnavailable : QString();
 }
 
 void LessonGeneratorStatusWidgetController::refresh() { startDetached(_refreshStatus(), "Refreshing the generator status"); }
@@ -146,8 +168,7 @@ QCoro::Task<> LessonGeneratorStatusWidgetController::_generateNewLesson() {
 }
 
 void LessonGeneratorStatusWidgetController::updateElapsed() {
-    const QDateTime since = _status ? QDateTime::fromString(QString::fromStdString(_status->statusUpdatedAt), Qt::ISODateWithMs)
-                                    : QDateTime();
+    const QDateTime since = _status ? timeOf(_status->statusUpdatedAt) : QDateTime();
     if (!processing() || !since.isValid()) {
         _elapsedTicker.stop();
         setAndNotify(this, _elapsedText, QString(), &LessonGeneratorStatusWidgetController::elapsedTextChanged);

@@ -18,7 +18,8 @@ namespace orvalo {
 /// The controller of LessonGeneratorStatusWidget.qml: the author's latest
 /// generation job (running, finished with its lesson, failed with the reason)
 /// and the generations left. Fetches when it opens and, while a job runs,
-/// again 20 seconds after each fetch.
+/// again 20 seconds after each fetch. Times are shown in the local time zone
+/// and the default locale's short format.
 class LessonGeneratorStatusWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -35,8 +36,12 @@ class LessonGeneratorStatusWidgetController : public ScreenController {
     Q_PROPERTY(QStringList detailLines READ detailLines NOTIFY changed)
     /// "Remaining lesson generate actions quota: …"; empty while processing.
     Q_PROPERTY(QString quotaLine READ quotaLine NOTIFY changed)
-    /// "Generate new lesson" is offered; otherwise, unless a job runs, the upgrade text and button.
+    /// "Generate new lesson" is offered.
     Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY changed)
+    /// The upgrade text and button are offered: no generations or lessons are left.
+    Q_PROPERTY(bool offersUpgrade READ offersUpgrade NOTIFY changed)
+    /// Why nothing can be generated on this server, in place of the next step; empty when it can.
+    Q_PROPERTY(QString unavailableLine READ unavailableLine NOTIFY changed)
     /// While processing: how long the job has been running, e.g. "Running for 2 min 05 s".
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
 
@@ -57,6 +62,8 @@ public:
 
     static constexpr auto kRefreshInterval = std::chrono::seconds(20);
     static inline const QString kNotGiven = QStringLiteral("(not given)");
+    static inline const QString kGenerationUnavailable =
+        QStringLiteral("Lesson generation is not configured on this server.");
 
     /// The first fetch starts when the screen is shown.
     LessonGeneratorStatusWidgetController(Services services, Actions actions, QObject* parent = nullptr);
@@ -69,6 +76,8 @@ public:
     QStringList detailLines() const;
     QString quotaLine() const;
     bool canGenerate() const;
+    bool offersUpgrade() const;
+    QString unavailableLine() const;
     QString elapsedText() const { return _elapsedText; }
     const std::shared_ptr<GenerateLessonStatus>& status() const { return _status; }
 

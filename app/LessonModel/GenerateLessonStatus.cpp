@@ -16,6 +16,7 @@ std::shared_ptr<GenerateLessonStatus> GenerateLessonStatus::fromJson(const Json&
     status->errorMessage = fields.optionalString("errorMessage");
     status->remainingGenerateActions = fields.requiredInteger("remainingGenerateActions");
     status->canCreateLesson = fields.requiredBool("canCreateLesson");
+    status->generationAvailable = fields.optionalBool("generationAvailable").value_or(true);
     return status;
 }
 
@@ -28,7 +29,8 @@ Json GenerateLessonStatus::toJson() const {
                 {"lesson", lesson ? lesson->toJson() : Json(nullptr)},
                 {"errorMessage", optionalToJson(errorMessage)},
                 {"remainingGenerateActions", remainingGenerateActions},
-                {"canCreateLesson", canCreateLesson}};
+                {"canCreateLesson", canCreateLesson},
+                {"generationAvailable", generationAvailable}};
 }
 
 } // namespace orvalo

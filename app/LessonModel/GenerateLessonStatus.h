@@ -20,6 +20,9 @@ public:
     std::optional<std::string> errorMessage;
     std::int64_t remainingGenerateActions = 0;
     bool canCreateLesson = false;
+    /// Whether the server can generate lessons at all; a server that does not
+    /// say is taken to be able to.
+    bool generationAvailable = true;
 
     static std::shared_ptr<GenerateLessonStatus> fromJson(const Json& json);
     Json toJson() const;

@@ -90,6 +90,15 @@ bool JsonFields::requiredBool(const char* key) const {
     return value.get<bool>();
 }
 
+std::optional<bool> JsonFields::optionalBool(const char* key) const {
+    const Json* value = optional(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        throw mistyped(key, "a boolean or null", *value);
+    return value->get<bool>();
+}
+
 std::vector<std::string> JsonFields::requiredStringList(const char* key) const {
     const Json& array = required(key, "an array of strings");
     if (!array.is_array())

@@ -25,6 +25,7 @@ public:
     std::int64_t requiredInteger(const char* key) const;
     std::optional<std::int64_t> optionalInteger(const char* key) const;
     bool requiredBool(const char* key) const;
+    std::optional<bool> optionalBool(const char* key) const;
     std::vector<std::string> requiredStringList(const char* key) const;
 
     template <class Record> std::shared_ptr<Record> requiredRecord(const char* key) const {

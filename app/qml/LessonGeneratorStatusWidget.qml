@@ -5,7 +5,8 @@ import Orvalo
 
 // The author's latest generation job and the generations left, in one centred
 // column: loading, the refresh button after a failed fetch, a running job, or
-// how the job ended with the quota and the next step.
+// how the job ended with the quota and the next step (or why this server
+// cannot generate).
 Page {
     id: page
 
@@ -85,15 +86,23 @@ Page {
         Button {
             objectName: "generateNewLessonButton"
             Layout.alignment: Qt.AlignHCenter
-            visible: page.controller.quotaLine.length > 0 && page.controller.canGenerate
+            visible: page.controller.canGenerate
             text: "Generate new lesson"
             Accessible.name: "Generate new lesson"
             onClicked: page.controller.generateNewLesson()
         }
         Label {
+            objectName: "unavailableLine"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.controller.unavailableLine
+        }
+        Label {
             objectName: "upgradeText"
             Layout.fillWidth: true
-            visible: page.controller.quotaLine.length > 0 && !page.controller.canGenerate
+            visible: page.controller.offersUpgrade
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Please upgrade your account to generate more lessons!"
@@ -101,7 +110,7 @@ Page {
         Button {
             objectName: "upgradeAccountButton"
             Layout.alignment: Qt.AlignHCenter
-            visible: page.controller.quotaLine.length > 0 && !page.controller.canGenerate
+            visible: page.controller.offersUpgrade
             text: "Upgrade account"
             Accessible.name: "Upgrade account"
             onClicked: page.controller.upgradeAccount()

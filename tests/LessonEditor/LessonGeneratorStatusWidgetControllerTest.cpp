@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -20,6 +21,38 @@ public:
     QDateTime value = QDateTime(QDate(2026, 12, 16), QTime(10, 0), Qt::UTC);
     QDateTime now() const override { return value; }
 };
+
+/// A time zone and a default locale for one test, the previous ones restored after.
+class LocalTimeAndLocale {
+public:
+    LocalTimeAndLocale(const char* zone, const QLocale& locale)
+        : _hadZone(qEnvironmentVariableIsSet("TZ")), _zone(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+        QLocale::setDefault(locale);
+    }
+    LocalTimeAndLocale(const LocalTimeAndLocale&) = delete;
+    LocalTimeAndLocale& operator=(const LocalTimeAndLocale&) = delete;
+    ~LocalTimeAndLocale() {
+        if (_hadZone)
+            qputenv("TZ", _zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QLocale::setDefault(_locale);
+    }
+
+private:
+    bool _hadZone;
+    QByteArray _zone;
+    QLocale _locale;
+};
+
+/// Kathmandu is 5 h 45 min ahead of UTC: a stamp shown in UTC or in a
+/// whole-hour zone cannot look right by chance, nor one in English order.
+LocalTimeAndLocale kathmanduInGerman() {
+    return LocalTimeAndLocale("Asia/Kathmandu", QLocale(QLocale::German, QLocale::Germany));
+}
 
 std::shared_ptr<GenerateLessonStatus> statusOf(const std::string& json) {
     return GenerateLessonStatus::fromJson(Json::parse(json));
@@ -82,6 +115,7 @@ struct StatusScreen {
 } // namespace
 
 TEST(LessonGeneratorStatusWidgetController, ShowsEachStateWithItsLinesAndNextStep) {
+    const LocalTimeAndLocale local = kathmanduInGerman();
     struct Case {
         const char* name;
         std::string reply;
@@ -97,14 +131,14 @@ TEST(LessonGeneratorStatusWidgetController, ShowsEachStateWithItsLinesAndNextSte
         {"running without its details", R"({"status":"Processing","remainingGenerateActions":4,)" + common + "}",
          "Generating lesson status: Processing", {"Topic: (not given)", "(not given) <-> (not given)"}, "", false},
         {"completed", R"({"status":"Completed","remainingGenerateActions":2.7,)" + common + "}",
-         "Generating lesson status: Completed", {"Lesson generated at 2026-12-16T09:58:00Z"},
+         "Generating lesson status: Completed", {"Lesson generated at 16.12.26 15:43"},
          "Remaining lesson generate actions quota: 2", true},
         {"failed", R"({"status":"Failed","errorMessage":"Generation is not configured on this server.","remainingGenerateActions":1,)" + common + "}",
          "Generating lesson status: Failed",
-         {"Lesson failed to generate at 2026-12-16T09:58:00Z", "Reason: Generation is not configured on this server."},
+         {"Lesson failed to generate at 16.12.26 15:43", "Reason: Generation is not configured on this server."},
          "Remaining lesson generate actions quota: 1", true},
         {"failed without a reason", R"({"status":"Failed","remainingGenerateActions":1,)" + common + "}",
-         "Generating lesson status: Failed", {"Lesson failed to generate at 2026-12-16T09:58:00Z", "Reason: (not given)"},
+         "Generating lesson status: Failed", {"Lesson failed to generate at 16.12.26 15:43", "Reason: (not given)"},
          "Remaining lesson generate actions quota: 1", true},
         {"another state", R"({"status":"None","remainingGenerateActions":10,)" + common + "}",
          "Generating lesson status: None", {}, "Remaining lesson generate actions quota: 10", true},
@@ -128,6 +162,73 @@ TEST(LessonGeneratorStatusWidgetController, ShowsEachStateWithItsLinesAndNextSte
         EXPECT_EQ(shown.quotaLine(), c.quota);
         EXPECT_EQ(shown.canGenerate(), c.canGenerate);
         EXPECT_TRUE(screen.dialogs->shown.empty());
+    }
+}
+
+TEST(LessonGeneratorStatusWidgetController, AServerThatCannotGenerateSaysSoAtOnceAndOffersNoNextStep) {
+    struct Case {
+        const char* name;
+        const char* status;
+        bool available;
+        std::int64_t remaining;
+        QString unavailable;
+        bool canGenerate;
+        bool offersUpgrade;
+    };
+    const QString notConfigured = "Lesson generation is not configured on this server.";
+    const std::vector<Case> cases{
+        {"can generate", "None", true, 10, "", true, false},
+        {"cannot generate", "None", false, 10, notConfigured, false, false},
+        {"cannot generate, after a failed job", "Failed", false, 10, notConfigured, false, false},
+        {"cannot generate, none left", "None", false, 0, notConfigured, false, false},
+        {"can generate, none left", "None", true, 0, "", false, true},
+        {"cannot generate, a job runs", "Processing", false, 10, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reply = simple(c.status, c.remaining);
+        reply->generationAvailable = c.available;
+        // Slower than open() settles, so that the spy sees the reply arrive.
+        StatusScreen screen{{reply, nullptr, 100ms}};
+        screen.open();
+        QSignalSpy changed(screen.controller.get(), &LessonGeneratorStatusWidgetController::changed);
+        ASSERT_TRUE(changed.wait(2000));
+        EXPECT_EQ(screen.controller->unavailableLine(), c.unavailable);
+        EXPECT_EQ(screen.controller->canGenerate(), c.canGenerate);
+        EXPECT_EQ(screen.controller->offersUpgrade(), c.offersUpgrade);
+        EXPECT_EQ(screen.generator->calls, std::vector<std::string>{"status"}) << "known before any job starts";
+        EXPECT_TRUE(screen.opened.empty());
+    }
+}
+
+TEST(LessonGeneratorStatusWidgetController, ShowsTimesInTheLocalTimeZoneAndTheLocalesFormat) {
+    struct Case {
+        const char* zone;
+        QLocale locale;
+        std::string updatedAt;
+        QString shown;
+    };
+    const std::vector<Case> cases{
+        {"Asia/Kathmandu", QLocale(QLocale::German, QLocale::Germany), "2026-12-17T07:03:02.207Z",
+         "Lesson generated at 17.12.26 12:48"},
+        // Three and a half hours behind: the day before.
+        {"America/St_Johns", QLocale(QLocale::English, QLocale::UnitedKingdom), "2026-12-17T02:03:02.207Z",
+         "Lesson generated at 16/12/2026 22:33"},
+        {"UTC", QLocale(QLocale::English, QLocale::UnitedKingdom), "2026-12-17T07:03:02Z",
+         "Lesson generated at 17/12/2026 07:03"},
+        {"Asia/Kathmandu", QLocale(QLocale::German, QLocale::Germany), "not a time", "Lesson generated at not a time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.updatedAt);
+        const LocalTimeAndLocale local(c.zone, c.locale);
+        auto reply = simple("Completed");
+        reply->statusUpdatedAt = c.updatedAt;
+        // Slower than open() settles, so that the spy sees the reply arrive.
+        StatusScreen screen{{reply, nullptr, 100ms}};
+        screen.open();
+        QSignalSpy changed(screen.controller.get(), &LessonGeneratorStatusWidgetController::changed);
+        ASSERT_TRUE(changed.wait(2000));
+        EXPECT_EQ(screen.controller->detailLines(), QStringList{c.shown});
     }
 }
 

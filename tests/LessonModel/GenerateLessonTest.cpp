@@ -60,7 +60,9 @@ TEST(GenerateLessonJson, StatusWithAndWithoutLesson) {
         keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"learningLang", "knownLang", "topic", "status",
                                               "statusUpdatedAt", "lesson", "errorMessage",
-                                              "remainingGenerateActions", "canCreateLesson"}));
+                                              "remainingGenerateActions", "canCreateLesson",
+                                              "generationAvailable"}));
+    EXPECT_TRUE(status->generationAvailable) << "a server that does not say can generate";
 
     const auto failed = GenerateLessonStatus::fromJson(parseJsonText(
         R"({"status": "Failed", "statusUpdatedAt": "t", "errorMessage": "Too vague",
@@ -72,4 +74,24 @@ TEST(GenerateLessonJson, StatusWithAndWithoutLesson) {
     EXPECT_THROW(GenerateLessonStatus::fromJson(parseJsonText(
                      R"({"statusUpdatedAt": "t", "remainingGenerateActions": 1, "canCreateLesson": true})")),
                  TypeError);
+}
+
+TEST(GenerateLessonJson, StatusSaysWhetherTheServerCanGenerate) {
+    struct Case {
+        const char* value;
+        std::optional<bool> available;
+    };
+    const std::vector<Case> cases{{"false", false}, {"true", true}, {"null", true}, {"\"no\"", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string json = std::string(R"({"status": "None", "statusUpdatedAt": "t",
+            "remainingGenerateActions": 10, "canCreateLesson": true, "generationAvailable": )") + c.value + "}";
+        if (!c.available) {
+            EXPECT_THROW(GenerateLessonStatus::fromJson(parseJsonText(json)), TypeError);
+            continue;
+        }
+        const auto status = GenerateLessonStatus::fromJson(parseJsonText(json));
+        EXPECT_EQ(status->generationAvailable, *c.available);
+        EXPECT_EQ(status->toJson()["generationAvailable"], *c.available);
+    }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Drives the real orvalo_team window under a private Xvfb against a real
 orvalo-server, by the controls' accessible names over AT-SPI (as a screen
-reader would): onboarding, create account, mode selection, teacher mode with a
-lesson generation, student mode, profile, change password, sign out, sign in with the new
+reader would): onboarding, create account, mode selection, teacher mode with
+the generator's status, student mode, profile, change password, sign out, sign in with the new
 password, delete the account.
 
     window_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
@@ -96,6 +96,11 @@ class Window:
             return None
         return self._wait(probe, f"'{name}'")
 
+    def lacks(self, name):
+        """Checks that no control of that name shows (on a screen that has settled)."""
+        shown = [node.name for node in self._nodes(self._app)]
+        assert name not in shown, f"'{name}' shows among {shown}"
+
     def press(self, name):
         """Clicks the middle of the button of that name, as a user does. (Qt Quick
         reports the accessible press action as done without clicking.)"""
@@ -159,17 +164,13 @@ def run(program, server_binary, source_dir):
         window.press("Teacher mode")
         window.find("Edit At the café")
         # Generating a lesson: this session's server has no language model, so the
-        # job fails and the status screen says why.
+        # status screen says so at once and offers no generation.
         window.press("Generate with AI")
         window.find("Generating lesson status: None")
-        window.press("Generate new lesson")
-        window.type_into("Topic, like sports, food, school, ...", "Shopping at the market")
-        window.scroll_down("No image selected")
-        window.press("Generate!")
-        window.press("Yes")
-        window.find("Lesson generation in progress. It may take a few minutes to complete.")
-        window.press("Close")
-        window.find("Reason: Lesson generation is not configured on this server.")
+        window.find("Lesson generation is not configured on this server.")
+        window.find("Remaining lesson generate actions quota: 10")
+        window.lacks("Generate new lesson")
+        window.lacks("Upgrade account")
         window.press("Back")
         window.find("Edit At the café")
         window.press("Back")

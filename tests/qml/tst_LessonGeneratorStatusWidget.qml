@@ -57,9 +57,10 @@ Item {
             const view = open(status("Completed", 4, {lesson: {title: "En el mercado", description: "",
                 learningLang: "es", knownLang: "en", questions: []}}));
             const texts = labels(view, []);
-            for (const line of ["Generating lesson status: Completed", "Lesson generated at 2026-12-16T10:00:00Z",
-                                "Remaining lesson generate actions quota: 4"])
+            for (const line of ["Generating lesson status: Completed", "Remaining lesson generate actions quota: 4"])
                 verify(texts.includes(line), texts.join("; "));
+            verify(texts.includes(view.controller.detailLines[0]), texts.join("; "));
+            verify(!texts.some(text => text.includes("2026-12-16T10:00:00Z")), "a raw UTC stamp: " + texts.join("; "));
             verify(named(view, "Generate new lesson"));
             verify(!named(view, "Upgrade account"));
             mouseClick(named(view, "Edit generated lesson"));
@@ -75,6 +76,17 @@ Item {
             verify(!named(view, "Generate new lesson"));
             mouseClick(named(view, "Upgrade account"));
             verify(generatorProbe.calls().includes("upgrade"));
+        }
+
+        function test_aServerThatCannotGenerateSaysSoAndOffersNoNextStep() {
+            const view = open(status("None", 10, {generationAvailable: false}));
+            const texts = labels(view, []);
+            verify(texts.includes("Lesson generation is not configured on this server."), texts.join("; "));
+            verify(texts.includes("Remaining lesson generate actions quota: 10"), texts.join("; "));
+            verify(!named(view, "Generate new lesson"));
+            verify(!named(view, "Upgrade account"));
+            verify(!texts.includes("Please upgrade your account to generate more lessons!"), texts.join("; "));
+            verify(named(view, "Back"));
         }
 
         function test_aRunningJobShowsItsProgressAndNoQuota() {

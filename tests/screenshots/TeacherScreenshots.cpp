@@ -87,7 +87,8 @@ std::shared_ptr<GenerateLessonStatus> generationStatus(const std::string& state,
     status->remainingGenerateActions = 7;
     status->canCreateLesson = true;
     if (state == "Failed")
-        status->errorMessage = "Lesson generation is not configured on this server.";
+        status->errorMessage = "Lesson generation failed: the lesson generator did not answer in time. Please try "
+                               "again later.";
     return status;
 }
 
@@ -119,7 +120,11 @@ bool shootGenerator(const QDir& folder) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ok = shootStatus(generationStatus("Processing", now.addSecs(-75)), folder.filePath("generator-running.png")) && ok;
     ok = shootStatus(generationStatus("Completed", now), folder.filePath("generator-completed.png")) && ok;
-    return shootStatus(generationStatus("Failed", now), folder.filePath("generator-failed.png")) && ok;
+    ok = shootStatus(generationStatus("Failed", now), folder.filePath("generator-failed.png")) && ok;
+    auto unavailable = generationStatus("None", now);
+    unavailable->generationAvailable = false;
+    unavailable->remainingGenerateActions = 10;
+    return shootStatus(unavailable, folder.filePath("generator-unavailable.png")) && ok;
 }
 
 } // namespace

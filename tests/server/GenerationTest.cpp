@@ -7,8 +7,13 @@
 #include "LessonModel/GenerateLessonStatus.h"
 #include "UploadedImage.h"
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -17,6 +22,19 @@ namespace {
 
 constexpr const char* kApiKey = "sk-test-key";
 constexpr const char* kModel = "test-model";
+
+// A loopback port nothing listens on: bound, read and closed again.
+int closedPort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
 
 // What the fake model answers, chosen per test.
 ApiResponse goodLesson(const Json&, int) { return FakeChatModel::completion(FakeChatModel::lessonText("es", "en", 3, 2)); }
@@ -90,6 +108,7 @@ TEST_P(Generation, APictureJobIsPreparedUploadedStartedAndCompleted) {
     EXPECT_EQ(done->learningLang, "es");
     EXPECT_EQ(done->remainingGenerateActions, 9);
     EXPECT_TRUE(done->canCreateLesson);
+    EXPECT_TRUE(done->generationAvailable);
     ASSERT_TRUE(done->lesson);
     ASSERT_TRUE(done->lesson->id);
     EXPECT_EQ(done->lesson->questions.size(), 3u);
@@ -181,15 +200,120 @@ TEST_P(Generation, ASlowModelFailsTheJobWithATimeout) {
     EXPECT_EQ(result->status, "Failed");
     ASSERT_TRUE(result->errorMessage);
     EXPECT_NE(result->errorMessage->find("did not answer in time"), std::string::npos) << *result->errorMessage;
+    EXPECT_EQ(result->remainingGenerateActions, 10) << "the model's fault, not the author's";
 }
 
-TEST_P(Generation, WithoutAConfiguredModelAStartedJobFailsSayingSo) {
+TEST_P(Generation, TheStatusSaysWhetherTheServerCanGenerate) {
+    for (const bool withModel : {true, false}) {
+        SCOPED_TRACE(withModel ? "configured" : "not configured");
+        configured = withModel;
+        ServerHarness server(GetParam(), config());
+        const TestUser user = server.signedInUser("gen-can@example.com");
+        const HttpResult reply = server.signedCall(user, {"GET", "/generate/status"});
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.json()["generationAvailable"], withModel) << reply.body;
+        EXPECT_EQ(reply.json()["status"], "None");
+    }
+}
+
+TEST_P(Generation, WithoutAConfiguredModelAStartedJobFailsSayingSoAndCostsNothing) {
     configured = false;
     const TestUser user = harness().signedInUser("gen-off@example.com");
     const auto result = generated(user);
     EXPECT_EQ(result->status, "Failed");
     EXPECT_EQ(result->errorMessage, "Lesson generation is not configured on this server.");
+    EXPECT_EQ(result->remainingGenerateActions, 10);
+    EXPECT_FALSE(result->generationAvailable);
     EXPECT_EQ(model.calls(), 0);
+}
+
+TEST_P(Generation, OnlyJobsThatEndedForTheAuthorsRequestUseAGeneration) {
+    struct Case {
+        const char* name;
+        FakeChatModel::Script script;
+        const char* status;
+        std::int64_t remaining;
+    };
+    const auto answering = [](long code) {
+        return [code](const Json&, int) { return ApiResponse::message(code, "no"); };
+    };
+    const std::vector<Case> cases{
+        {"completed", goodLesson, "Completed", 9},
+        {"model failing", answering(500), "Failed", 10},
+        {"model overloaded", answering(503), "Failed", 10},
+        {"model rate-limited", answering(429), "Failed", 10},
+        {"server's key refused", answering(401), "Failed", 10},
+        {"server's model name unknown", answering(404), "Failed", 10},
+        {"request refused by the model", answering(400), "Failed", 9},
+        {"no usable lesson", [](const Json&, int) { return FakeChatModel::completion("I cannot help with that."); },
+         "Failed", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = c.script;
+        const TestUser user =
+            harness().signedInUser("gen-spent-" + std::to_string(&c - cases.data()) + "@example.com");
+        const auto result = generated(user);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->remainingGenerateActions, c.remaining);
+    }
+}
+
+TEST_P(Generation, AnUnreachableModelCostsNothing) {
+    const TestUser user = harness().signedInUser("gen-away@example.com");
+    ASSERT_EQ(start(user, generateRequest(prepared(user))).status, 200);
+    GenerationSettings away = config().generation;
+    away.apiBaseUrl = "http://127.0.0.1:" + std::to_string(closedPort()) + "/v1";
+    GenerationWorker worker(harness().server().generationJobs(), away, harness().clock(),
+                            ServerHarness::generationTiming());
+    ASSERT_TRUE(worker.runOnce());
+    const auto result = status(user);
+    EXPECT_EQ(result->status, "Failed");
+    EXPECT_EQ(result->errorMessage,
+              "Lesson generation failed: the lesson generator could not be reached. Please try again later.");
+    EXPECT_EQ(result->remainingGenerateActions, 10);
+}
+
+TEST_P(Generation, AGenerationGivenBackIsTakenOnceByConcurrentStarts) {
+    constexpr int kRacers = 6;
+    const TestUser user = harness().signedInUser("gen-race@example.com");
+    ASSERT_TRUE(harness().server().users().setQuota("gen-race@example.com", 100, 1));
+    // Prepared while the one generation is free; prepared jobs cost nothing.
+    const std::string failing = prepared(user);
+    std::vector<std::string> waiting;
+    for (int i = 0; i < 2 * kRacers; ++i)
+        waiting.push_back(prepared(user));
+    ASSERT_EQ(start(user, generateRequest(failing)).status, 200);
+    GenerationJobStore& jobs = harness().server().generationJobs();
+    const auto claimed = jobs.claim(harness().clock().nowMilliseconds(), 60, 0);
+    ASSERT_TRUE(claimed);
+
+    const auto race = [&](std::size_t from, const std::function<void()>& alongside) {
+        std::vector<std::future<long>> racers;
+        for (std::size_t i = from; i < from + kRacers; ++i)
+            racers.push_back(std::async(std::launch::async, [&, i] {
+                return start(user, generateRequest(waiting[i])).status;
+            }));
+        alongside();
+        int started = 0;
+        for (auto& racer : racers) {
+            const long code = racer.get();
+            EXPECT_TRUE(code == 200 || code == 403) << code;
+            started += code == 200 ? 1 : 0;
+        }
+        return started;
+    };
+    // The server's own failure gives the generation back while starts race for it.
+    const int startedWhileFailing = race(0, [&] {
+        EXPECT_EQ(jobs.fail(*claimed, GenerationWorker::kNotConfigured, GenerationJobStore::FailureCause::Server,
+                            "2026-12-17T07:03:02.207Z"),
+                  GenerationJobStore::FinishOutcome::Done);
+    });
+    EXPECT_LE(startedWhileFailing, 1);
+    EXPECT_EQ(status(user)->remainingGenerateActions, 1 - startedWhileFailing);
+    const int startedAfter = race(kRacers, [] {});
+    EXPECT_EQ(startedWhileFailing + startedAfter, 1);
+    EXPECT_EQ(status(user)->remainingGenerateActions, 0);
 }
 
 TEST_P(Generation, StartChecksTheRequest) {
@@ -249,7 +373,7 @@ TEST_P(Generation, TheGenerationQuotaIsUsedOncePerStartedJob) {
     const HttpResult refused = prepare(user, Json::array());
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.json()["message"], "No lesson generations are left on this account.");
-    // Jobs that fail still count: the generation was used.
+    // Finished jobs still count: the generations were used.
     ASSERT_TRUE(harness().worker().runOnce());
     ASSERT_TRUE(harness().worker().runOnce());
     EXPECT_EQ(status(user)->remainingGenerateActions, 0);
