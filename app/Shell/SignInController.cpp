@@ -16,11 +16,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
-QString signInFailureText(const std::exception& failure) {
-    if (const auto* ours = dynamic_cast<const Exception*>(&failure))
-        return QString::fromStdString(ours->message());
-    return QString::fromStdString(describeFailure(failure));
-}
+QString signInFailureText(const std::exception& failure) { return QString::fromStdString(failureMessage(failure)); }
 
 SignInController::SignInController(std::shared_ptr<IdentityService> identity, PasswordRules rules,
                                    OnboardingHook onOnboarding, QObject* parent)
