@@ -20,12 +20,11 @@ MouthAndEarsConfigWidgetController::MouthAndEarsConfigWidgetController(
     std::vector<TtsVoicePtr> voices, SpeedChangeAction speedChangeAction, VoiceChangeAction voiceChangeAction,
     TtsVoicePtr currentVoice, double currentSpeed, ListeningChangeAction listeningChangeAction,
     bool listenOnlyWhileISpeak, QObject* parent)
-    : QObject(parent), _voices(std::move(voices)), _speedChangeAction(std::move(speedChangeAction)),
+    : QObject(parent), _groups(voices), _speedChangeAction(std::move(speedChangeAction)),
       _voiceChangeAction(std::move(voiceChangeAction)), _listeningChangeAction(std::move(listeningChangeAction)),
       _speed(currentSpeed), _listenOnlyWhileISpeak(listenOnlyWhileISpeak) {
-    const auto found = std::find(_voices.begin(), _voices.end(), currentVoice);
-    if (currentVoice && found != _voices.end())
-        _voiceIndex = static_cast<int>(found - _voices.begin());
+    if (_groups.placeOf(currentVoice).group >= 0)
+        _voice = std::move(currentVoice);
 }
 
 double MouthAndEarsConfigWidgetController::minSpeed() { return kMinSpeedPermille / 1000.0; }
@@ -47,15 +46,9 @@ double MouthAndEarsConfigWidgetController::speedOfStep(int step) {
 
 QString MouthAndEarsConfigWidgetController::speedText() const { return QString::number(_speed, 'f', 2); }
 
-QStringList MouthAndEarsConfigWidgetController::voiceNames() const {
-    QStringList names;
-    for (const auto& voice : _voices)
-        names.append(QString::fromStdString(voice->name));
-    return names;
-}
-
-TtsVoicePtr MouthAndEarsConfigWidgetController::voice() const {
-    return _voiceIndex < 0 ? nullptr : _voices[static_cast<std::size_t>(_voiceIndex)];
+QString MouthAndEarsConfigWidgetController::voiceText() const {
+    const int shown = voiceIndex();
+    return shown < 0 ? QStringLiteral("Default voice") : voiceNames().at(shown);
 }
 
 void MouthAndEarsConfigWidgetController::moveSlider(double value) {
@@ -68,13 +61,25 @@ void MouthAndEarsConfigWidgetController::moveSlider(double value) {
 }
 
 void MouthAndEarsConfigWidgetController::chooseVoice(int index) {
-    if (index < 0 || index >= static_cast<int>(_voices.size()))
+    if (index == voiceIndex())
+        _choose(_voice);
+    else
+        _choose(_groups.voiceAt({index, 0}));
+}
+
+void MouthAndEarsConfigWidgetController::chooseVariant(int index) { _choose(_groups.voiceAt({voiceIndex(), index})); }
+
+void MouthAndEarsConfigWidgetController::_choose(TtsVoicePtr voice) {
+    if (!voice)
         return;
-    startDetached(_voiceChangeAction(_voices[static_cast<std::size_t>(index)]), "Changing the voice");
-    if (index != _voiceIndex) {
-        _voiceIndex = index;
+    startDetached(_voiceChangeAction(voice), "Changing the voice");
+    const TtsVoiceGroups::Place before = _groups.placeOf(_voice);
+    _voice = std::move(voice);
+    const TtsVoiceGroups::Place after = _groups.placeOf(_voice);
+    if (after.group != before.group)
         emit voiceIndexChanged();
-    }
+    if (after != before)
+        emit variantIndexChanged();
 }
 
 void MouthAndEarsConfigWidgetController::chooseListenOnlyWhileISpeak(bool on) {

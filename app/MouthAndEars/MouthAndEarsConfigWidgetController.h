@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TtsVoice.h"
+#include "TtsVoiceGroups.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,9 +29,18 @@ class MouthAndEarsConfigWidgetController : public QObject {
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
     /// The speed with two decimals, shown while the slider is dragged.
     Q_PROPERTY(QString speedText READ speedText NOTIFY speedChanged)
+    /// One entry per base voice; its variants are in variantNames.
     Q_PROPERTY(QStringList voiceNames READ voiceNames CONSTANT)
-    /// The shown voice's place in voiceNames; -1 shows nothing.
+    /// The chosen voice's base voice in voiceNames; -1 when none was chosen.
     Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY voiceIndexChanged)
+    /// What the closed voice box shows: the chosen base voice, or that the synthesiser's default speaks.
+    Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceIndexChanged)
+    /// The variants of the chosen base voice, "Standard" (the base voice itself) first.
+    Q_PROPERTY(QStringList variantNames READ variantNames NOTIFY voiceIndexChanged)
+    /// The chosen voice's place in variantNames; -1 when none was chosen.
+    Q_PROPERTY(int variantIndex READ variantIndex NOTIFY variantIndexChanged)
+    /// Whether the chosen base voice has variants to choose from.
+    Q_PROPERTY(bool hasVariants READ hasVariants NOTIFY voiceIndexChanged)
     /// "Listen only while I speak": recognise only when speech was heard.
     Q_PROPERTY(bool listenOnlyWhileISpeak READ listenOnlyWhileISpeak NOTIFY listenOnlyWhileISpeakChanged)
 
@@ -41,7 +51,7 @@ public:
 
     static constexpr int kSpeedSteps = 50;
 
-    /// `currentVoice` may be null or a voice missing from `voices`: then no voice is shown.
+    /// `currentVoice` may be null or a voice missing from `voices`: then none is chosen.
     MouthAndEarsConfigWidgetController(std::vector<TtsVoicePtr> voices, SpeedChangeAction speedChangeAction,
                                        VoiceChangeAction voiceChangeAction, TtsVoicePtr currentVoice,
                                        double currentSpeed, ListeningChangeAction listeningChangeAction,
@@ -56,15 +66,22 @@ public:
 
     double speed() const { return _speed; }
     QString speedText() const;
-    QStringList voiceNames() const;
-    int voiceIndex() const { return _voiceIndex; }
-    TtsVoicePtr voice() const;
+    QStringList voiceNames() const { return _groups.names(); }
+    int voiceIndex() const { return _groups.placeOf(_voice).group; }
+    QString voiceText() const;
+    QStringList variantNames() const { return _groups.variantNames(voiceIndex()); }
+    int variantIndex() const { return _groups.placeOf(_voice).variant; }
+    bool hasVariants() const { return variantNames().size() > 1; }
+    TtsVoicePtr voice() const { return _voice; }
     bool listenOnlyWhileISpeak() const { return _listenOnlyWhileISpeak; }
 
     /// The slider was moved to `value`; it snaps to the nearest step.
     Q_INVOKABLE void moveSlider(double value);
-    /// The voice at `index` of voiceNames was chosen; any other index chooses nothing.
+    /// The base voice at `index` of voiceNames was chosen: its standard voice, or the chosen voice
+    /// again when that is one of its variants. Any other index chooses nothing.
     Q_INVOKABLE void chooseVoice(int index);
+    /// The variant at `index` of variantNames was chosen; any other index chooses nothing.
+    Q_INVOKABLE void chooseVariant(int index);
     /// The listening choice was switched to `on`.
     Q_INVOKABLE void chooseListenOnlyWhileISpeak(bool on);
     /// The dialog was closed.
@@ -73,17 +90,20 @@ public:
 signals:
     void speedChanged();
     void voiceIndexChanged();
+    void variantIndexChanged();
     void listenOnlyWhileISpeakChanged();
     void finished();
 
 private:
-    std::vector<TtsVoicePtr> _voices;
+    void _choose(TtsVoicePtr voice);
+
+    TtsVoiceGroups _groups;
     SpeedChangeAction _speedChangeAction;
     VoiceChangeAction _voiceChangeAction;
     ListeningChangeAction _listeningChangeAction;
     double _speed;
     bool _listenOnlyWhileISpeak;
-    int _voiceIndex = -1;
+    TtsVoicePtr _voice;
 };
 
 } // namespace orvalo

@@ -35,12 +35,12 @@ QCoro::Task<> MainWidgetController::start() {
         auto configuring = _configure();
         services = co_await configuring;
     } catch (const std::exception& failure) {
-        failed = describeFailure(failure);
+        log("Configuration failed: " + describeFailure(failure));
+        failed = failureMessage(failure);
     }
     if (!self)
         co_return;
     if (!failed.empty()) {
-        log("Configuration failed: " + failed);
         services = _unconfigured(failed);
         setAndNotify(this, _notice, QString::fromStdString("Sign-in is not available: " + failed),
                      &MainWidgetController::noticeChanged);

@@ -99,7 +99,7 @@ QCoro::Task<> ProfilePageController::_clearLocalData() {
                                   "speech speed and when to listen."));
     } catch (const std::exception& failure) {
         log("Clearing local data failed: " + describeFailure(failure));
-        _setNotice("Local data could not be cleared: " + QString::fromStdString(describeFailure(failure)));
+        _setNotice("Local data could not be cleared: " + QString::fromStdString(failureMessage(failure)));
     }
 }
 

@@ -42,11 +42,7 @@ FormTexts formTexts(SignInController::Step step) {
 
 } // namespace
 
-QString signInFailureText(const std::exception& failure) {
-    if (const auto* ours = dynamic_cast<const Exception*>(&failure))
-        return QString::fromStdString(ours->message());
-    return QString::fromStdString(describeFailure(failure));
-}
+QString signInFailureText(const std::exception& failure) { return QString::fromStdString(failureMessage(failure)); }
 
 SignInController::SignInController(std::shared_ptr<IdentityService> identity, PasswordRules rules,
                                    OnboardingHook onOnboarding, QObject* parent)

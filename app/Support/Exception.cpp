@@ -52,6 +52,12 @@ std::string describeFailure(const std::exception& failure) {
     return failure.what();
 }
 
+std::string failureMessage(const std::exception& failure) {
+    if (const auto* ours = dynamic_cast<const Exception*>(&failure))
+        return ours->message();
+    return failure.what();
+}
+
 std::string stackTraceOf(const std::exception& failure) {
     if (const auto* ours = dynamic_cast<const Exception*>(&failure))
         return ours->stackTrace();

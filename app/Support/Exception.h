@@ -30,8 +30,12 @@ public:
     std::string toString() const override;
 };
 
-/// The failure text of any exception, as screens and log lines show it.
+/// The failure text of any exception, as error dialogs and log lines show it.
 std::string describeFailure(const std::exception& failure);
+
+/// The failure's message without its kind ("Exception: ", "TypeError: "), for a
+/// failure told in a screen's own words: a notice, a form's error line.
+std::string failureMessage(const std::exception& failure);
 
 /// The stack trace of an exception of ours, or a placeholder for others.
 std::string stackTraceOf(const std::exception& failure);

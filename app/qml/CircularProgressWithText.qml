@@ -8,6 +8,7 @@ Item {
 
     property real value: 0
     property real size: 30
+    readonly property real lineWidth: Math.max(2, size / 12)
     readonly property string label: Math.round(value * 100) + "%"
 
     implicitWidth: size
@@ -19,14 +20,15 @@ Item {
         id: canvas
         anchors.fill: parent
         property real value: ring.value
+        property real lineWidth: ring.lineWidth
         onValueChanged: requestPaint()
+        onLineWidthChanged: requestPaint()
 
         onPaint: {
             const ctx = getContext("2d");
-            const line = 4;
-            const radius = (Math.min(width, height) - line) / 2;
+            const radius = (Math.min(width, height) - lineWidth) / 2;
             ctx.reset();
-            ctx.lineWidth = line;
+            ctx.lineWidth = lineWidth;
             ctx.strokeStyle = Material.color(Material.Grey, Material.Shade300);
             ctx.beginPath();
             ctx.arc(width / 2, height / 2, radius, 0, 2 * Math.PI, false);
@@ -37,11 +39,19 @@ Item {
             ctx.stroke();
         }
     }
+    // The square inscribed in the ring's inside: text fitted into it stays
+    // within the ring at every percentage, "100%" included.
     Label {
         objectName: "percentLabel"
         anchors.centerIn: parent
+        width: (Math.min(ring.width, ring.height) - 2 * ring.lineWidth) / Math.SQRT2
+        height: width
         text: ring.label
         font.bold: true
-        font.pointSize: 18
+        font.pixelSize: Math.max(1, height)
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 1
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
     }
 }

@@ -60,7 +60,6 @@ Page {
             Layout.preferredHeight: 2
             readOnly: true
             wrapMode: TextEdit.Wrap
-            placeholderText: "You say:"
             text: screen.controller.recognizedText
             cursorPosition: length
             Accessible.name: "You say:"
@@ -91,6 +90,11 @@ Page {
             model: screen.controller.answers
             Accessible.role: Accessible.List
             Accessible.name: "Answers"
+            // Shown for as long as cards overflow: a card cut off at the bottom, as when the
+            // window is short or a notice takes room above the screen, then reads as more to scroll to.
+            ScrollBar.vertical: ScrollBar {
+                policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             delegate: Pane {
                 id: card
@@ -121,7 +125,7 @@ Page {
                     CircularProgressWithText {
                         visible: card.modelData.percent !== undefined
                         value: visible ? card.modelData.percent / 100 : 0
-                        size: 30
+                        size: 44
                         Accessible.name: "Progress " + label
                     }
                     StarIcon {

@@ -11,10 +11,6 @@ Page {
 
     required property MainWidgetController controller
 
-    Material.theme: Material.System
-    Material.primary: Material.BlueGrey
-    Material.accent: Material.BlueGrey
-
     LoadingView {
         objectName: "configuringView"
         anchors.fill: parent
@@ -42,6 +38,7 @@ Page {
                         Accessible.name: text
                     }
                     Button {
+                        objectName: "dismissNoticeButton"
                         text: "OK"
                         flat: true
                         Accessible.name: "Dismiss notice"

@@ -48,7 +48,22 @@ Dialog {
             Layout.fillWidth: true
             model: dialog.controller.voiceNames
             currentIndex: dialog.controller.voiceIndex
+            displayText: dialog.controller.voiceText
+            Accessible.name: "Speech synthesis voice"
             onActivated: index => dialog.controller.chooseVoice(index)
+        }
+        Label {
+            visible: dialog.controller.hasVariants
+            text: "Voice variant"
+        }
+        ComboBox {
+            objectName: "variantBox"
+            Layout.fillWidth: true
+            visible: dialog.controller.hasVariants
+            model: dialog.controller.variantNames
+            currentIndex: dialog.controller.variantIndex
+            Accessible.name: "Voice variant"
+            onActivated: index => dialog.controller.chooseVariant(index)
         }
         Switch {
             objectName: "listenOnlyWhileISpeakSwitch"

@@ -72,3 +72,9 @@ TEST(Exception, RendersForDialogsAndCarriesAStackTrace) {
     EXPECT_EQ(describeFailure(std::runtime_error("plain")), "plain");
     EXPECT_EQ(stackTraceOf(std::runtime_error("plain")), "(no stack trace)");
 }
+
+TEST(Exception, ItsMessageAloneIsForAScreensOwnWords) {
+    EXPECT_EQ(failureMessage(Exception("Configuration lacks auth")), "Configuration lacks auth");
+    EXPECT_EQ(failureMessage(TypeError("title: expected a string")), "title: expected a string");
+    EXPECT_EQ(failureMessage(std::runtime_error("plain")), "plain");
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace orvalo;
 using orvalo::test::voiceNamed;
@@ -184,6 +185,75 @@ TEST(MouthAndEarsConfigWidgetController, ChoosingAVoiceStartsTheVoiceActionAndSh
     }
     EXPECT_EQ(dialog.controller->voice(), dialog.voices[0]);
     EXPECT_TRUE(dialog.actions.speeds.empty());
+}
+
+TEST(MouthAndEarsConfigWidgetController, WithoutAChosenVoiceTheBoxSaysTheDefaultSpeaks) {
+    Dialog dialog(nullptr, 0.4);
+    EXPECT_EQ(dialog.controller->voiceIndex(), -1);
+    EXPECT_EQ(dialog.controller->voiceText(), "Default voice");
+    EXPECT_EQ(dialog.controller->variantNames(), QStringList());
+    EXPECT_EQ(dialog.controller->variantIndex(), -1);
+    EXPECT_FALSE(dialog.controller->hasVariants());
+    QSignalSpy voiceChanges(dialog.controller.get(), &MouthAndEarsConfigWidgetController::voiceIndexChanged);
+    dialog.controller->chooseVoice(1);
+    EXPECT_EQ(dialog.controller->voiceText(), "Joe");
+    EXPECT_EQ(voiceChanges.count(), 1);
+}
+
+// speech-dispatcher lists each espeak-ng variant as a voice "<base voice>+<variant>".
+TEST(MouthAndEarsConfigWidgetController, GroupsEachBaseVoiceWithItsVariants) {
+    const std::vector<TtsVoicePtr> voices{voiceNamed("Spanish (Spain)+Adam", "es-ES"),
+                                          voiceNamed("Spanish (Spain)", "es-ES"),
+                                          voiceNamed("Spanish (Latin America)", "es-419"),
+                                          voiceNamed("Spanish (Spain)+Alex", "es-ES")};
+    Actions actions;
+    MouthAndEarsConfigWidgetController controller(voices, actions.speed(), actions.voice(), voices[3], 0.4,
+                                                  actions.listen(), true);
+    QSignalSpy voiceChanges(&controller, &MouthAndEarsConfigWidgetController::voiceIndexChanged);
+    QSignalSpy variantChanges(&controller, &MouthAndEarsConfigWidgetController::variantIndexChanged);
+    EXPECT_EQ(controller.voiceNames(), (QStringList{"Spanish (Spain)", "Spanish (Latin America)"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> choose;
+        TtsVoicePtr applied; // null: no voice action
+        QString shown;
+        QStringList variants;
+        int variantIndex;
+        int voiceSignals;
+        int variantSignals;
+    };
+    const QStringList spainVariants{"Standard", "Adam", "Alex"};
+    const std::vector<Step> steps{
+        {"as opened", [] {}, nullptr, "Spanish (Spain)", spainVariants, 2, 0, 0},
+        {"another variant", [&] { controller.chooseVariant(1); }, voices[0], "Spanish (Spain)", spainVariants, 1, 0, 1},
+        {"the same base voice keeps the variant", [&] { controller.chooseVoice(0); }, voices[0], "Spanish (Spain)",
+         spainVariants, 1, 0, 1},
+        {"another base voice", [&] { controller.chooseVoice(1); }, voices[2], "Spanish (Latin America)",
+         {"Standard"}, 0, 1, 2},
+        {"a variant it lacks", [&] { controller.chooseVariant(1); }, nullptr, "Spanish (Latin America)", {"Standard"},
+         0, 1, 2},
+        {"back to the standard voice", [&] { controller.chooseVoice(0); }, voices[1], "Spanish (Spain)",
+         spainVariants, 0, 2, 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::size_t actionsBefore = actions.voices.size();
+        step.choose();
+        if (step.applied) {
+            ASSERT_EQ(actions.voices.size(), actionsBefore + 1);
+            EXPECT_EQ(actions.voices.back(), step.applied);
+            EXPECT_EQ(controller.voice(), step.applied);
+        } else {
+            EXPECT_EQ(actions.voices.size(), actionsBefore);
+        }
+        EXPECT_EQ(controller.voiceText(), step.shown);
+        EXPECT_EQ(controller.variantNames(), step.variants);
+        EXPECT_EQ(controller.variantIndex(), step.variantIndex);
+        EXPECT_EQ(controller.hasVariants(), step.variants.size() > 1);
+        EXPECT_EQ(voiceChanges.count(), step.voiceSignals);
+        EXPECT_EQ(variantChanges.count(), step.variantSignals);
+    }
 }
 
 TEST(MouthAndEarsConfigWidgetController, SwitchingTheListeningChoiceStartsItsActionOnlyOnAChange) {

@@ -85,13 +85,13 @@ TEST(MainWidgetController, AConfigurationFailureStillReachesTheMainFrame) {
     main.configurationFails = true;
     main.start();
     EXPECT_TRUE(main.controller->configured());
-    EXPECT_EQ(main.controller->notice(), "Sign-in is not available: Exception: Configuration lacks auth");
+    EXPECT_EQ(main.controller->notice(), "Sign-in is not available: Configuration lacks auth");
     SignInController* signIn = main.controller->signIn();
     ASSERT_EQ(signIn->step(), Step::Onboarding);
     signIn->showSignIn();
     signIn->signIn("ada@example.com", "Secret#123");
     ASSERT_TRUE(QTest::qWaitFor([signIn] { return !signIn->busy(); }));
-    EXPECT_EQ(signIn->errorText(), "Sign-in is not available: Exception: Configuration lacks auth");
+    EXPECT_EQ(signIn->errorText(), "Sign-in is not available: Configuration lacks auth");
 }
 
 TEST(MainWidgetController, SigningInShowsModeSelectionAndSigningOutEmptiesTheStack) {

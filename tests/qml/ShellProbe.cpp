@@ -1,6 +1,7 @@
 #include "ShellProbe.h"
 
 #include "Async/DetachedTask.h"
+#include "Support/Exception.h"
 #include "support/FakeScreenDialogs.h"
 
 namespace orvalo::test {
@@ -38,6 +39,20 @@ ProfilePageController* ShellProbe::makeProfile(bool readStatus) {
     if (readStatus)
         controller->refresh();
     return controller;
+}
+
+DialogController* ShellProbe::makeDialogController() {
+    return new DialogController(QStringLiteral("Delete lesson?"), QStringLiteral("The lesson will be deleted."),
+                                QStringLiteral("Cancel"), this);
+}
+
+ModelDownloadDialogController* ShellProbe::makeModelDownloadOffer() {
+    return new ModelDownloadDialogController(
+        ModelDownload::defaultSource(), QStringLiteral("/tmp/orvalo-view-tests/model"),
+        [](ModelDownload::ProgressHandler) -> std::shared_ptr<ModelDownload> {
+            throw Exception("View tests download nothing");
+        },
+        this);
 }
 
 void ShellProbe::_record(QString what) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MouthAndEars/ModelDownloadDialogController.h"
+#include "Shell/DialogController.h"
 #include "Shell/ModeSelectionWidgetController.h"
 #include "Shell/ProfilePageController.h"
 #include "Shell/SignInController.h"
@@ -33,6 +35,11 @@ public:
     Q_INVOKABLE orvalo::SignInController* makeSignIn();
     /// A profile page of "ada@example.com"; `readStatus` reads who is signed in at once.
     Q_INVOKABLE orvalo::ProfilePageController* makeProfile(bool readStatus);
+
+    /// The controller of the yes/no and error dialogs, with fixed texts.
+    Q_INVOKABLE orvalo::DialogController* makeDialogController();
+    /// The offer of the speech recognition model; a download it starts fails at once.
+    Q_INVOKABLE orvalo::ModelDownloadDialogController* makeModelDownloadOffer();
 
 signals:
     void openedChanged();

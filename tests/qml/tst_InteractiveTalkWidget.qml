@@ -50,6 +50,42 @@ Item {
             tryVerify(function() { return student.listening(); }, 5000);
         }
 
+        // Visible texts and placeholders that read `text`, depth first; a placeholder shows while its box is empty.
+        function allShowing(item, text, found) {
+            found = found || [];
+            if (item.visible && (item.text === text || item.placeholderText === text))
+                found.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                allShowing(item.children[i], text, found);
+            return found;
+        }
+
+        // A window left short, for instance by a notice above the screens.
+        function test_cards_that_do_not_fit_show_a_scroll_bar() {
+            tryVerify(function() { return !busyLayer().visible; }, 5000);
+            const list = findNamed(screen, "answerList");
+            const exit = findNamed(screen, "exitButton");
+            root.height = 260;
+            try {
+                tryVerify(function() { return list.contentHeight > list.height; }, 1000, "the cards overflow");
+                const bar = list.ScrollBar.vertical;
+                verify(bar, "the answer list has a scroll bar");
+                tryVerify(function() { return bar.visible && bar.policy === ScrollBar.AlwaysOn; }, 1000);
+                verify(list.mapToItem(screen, 0, list.height).y <= exit.mapToItem(screen, 0, 0).y,
+                       "the list ends above the Exit button");
+            } finally {
+                root.height = 700;
+            }
+            tryVerify(function() { return list.contentHeight <= list.height; }, 1000);
+            verify(list.ScrollBar.vertical.policy !== ScrollBar.AlwaysOn, "no bar while every card fits");
+        }
+
+        function test_the_recognised_text_box_is_captioned_once() {
+            tryVerify(function() { return !busyLayer().visible; }, 5000);
+            compare(allShowing(screen, "You say:").length, 1);
+            verify(named("You say:") instanceof TextArea, "the box keeps its accessible name");
+        }
+
         function test_a_lesson_question_on_screen() {
             tryVerify(function() { return !busyLayer().visible; }, 5000);
             compare(named("Good morning.").Accessible.role, Accessible.StaticText);

@@ -49,7 +49,7 @@ Item {
             const texts = [];
             const items = dialog.contentItem.children;
             for (let i = 0; i < items.length; ++i) {
-                if (items[i] instanceof Label)
+                if (items[i] instanceof Label && items[i].visible)
                     texts.push(items[i].text);
             }
             return texts;
@@ -58,8 +58,8 @@ Item {
         function test_showsTheCopiedSettings_data() {
             return [
                 {tag: "second voice", names: ["Amélie", "Thomas"], current: 1, speed: 0.4, shown: "Thomas"},
-                {tag: "no voice", names: ["Amélie", "Thomas"], current: -1, speed: 1.0, shown: ""},
-                {tag: "no voices at all", names: [], current: -1, speed: 0.1, shown: ""},
+                {tag: "no voice", names: ["Amélie", "Thomas"], current: -1, speed: 1.0, shown: "Default voice"},
+                {tag: "no voices at all", names: [], current: -1, speed: 0.1, shown: "Default voice"},
             ];
         }
 
@@ -75,6 +75,7 @@ Item {
             compare(box.count, data.names.length);
             compare(box.displayText, data.shown);
             compare(box.width, dialog.availableWidth, "the voice list is as wide as the dialog");
+            verify(!findNamed(dialog.contentItem, "variantBox").visible, "no variants to choose from");
             compare(findNamed(dialog.contentItem, "closeButton").text, "Close");
             const listening = findNamed(dialog.contentItem, "listenOnlyWhileISpeakSwitch");
             compare(listening.text, "Listen only while I speak");
@@ -96,9 +97,16 @@ Item {
             compare(probe.voices, []);
         }
 
-        function test_evenlySpacedAndNoTallerThanNeeded() {
-            const dialog = openDialog(["Amélie"], 0, 0.4);
-            const items = dialog.contentItem.children;
+        function test_evenlySpacedAndNoTallerThanNeeded_data() {
+            return [
+                {tag: "one voice", names: ["Amélie"]},
+                {tag: "a voice with variants", names: ["French", "French+Adam"]},
+            ];
+        }
+
+        function test_evenlySpacedAndNoTallerThanNeeded(data) {
+            const dialog = openDialog(data.names, 0, 0.4);
+            const items = Array.from(dialog.contentItem.children).filter(item => item.visible);
             const firstGap = items[1].y - (items[0].y + items[0].height);
             verify(firstGap > 0);
             for (let i = 2; i < items.length; ++i)
@@ -155,6 +163,31 @@ Item {
             compare(dialog.controller.voiceIndex, 2);
             compare(box.displayText, "Julie");
             compare(probe.speeds, []);
+        }
+
+        // espeak-ng's variants come as voices of their own, "<base voice>+<variant>".
+        function test_variantsAreChosenBesideTheirBaseVoice() {
+            const dialog = openDialog(["Spanish (Spain)", "Spanish (Latin America)", "Spanish (Spain)+Adam",
+                                       "Spanish (Spain)+Alex", "Spanish (Latin America)+Zoe"], 3, 0.4);
+            const box = findNamed(dialog.contentItem, "voiceBox");
+            const variants = findNamed(dialog.contentItem, "variantBox");
+            compare(box.count, 2);
+            compare(box.displayText, "Spanish (Spain)");
+            verify(variants.visible);
+            compare(variants.count, 3);
+            compare(variants.displayText, "Alex");
+            compare(labelTexts(dialog), ["Speech synthesis speed", "Speech synthesis voice", "Voice variant"]);
+
+            variants.forceActiveFocus();
+            keyClick(Qt.Key_Up);
+            compare(probe.voices, ["Spanish (Spain)+Adam"]);
+            compare(variants.displayText, "Adam");
+            box.forceActiveFocus();
+            keyClick(Qt.Key_Down);
+            compare(probe.voices, ["Spanish (Spain)+Adam", "Spanish (Latin America)"]);
+            compare(box.displayText, "Spanish (Latin America)");
+            compare(variants.count, 2);
+            compare(variants.displayText, "Standard");
         }
 
         function test_closeEndsTheDialog() {

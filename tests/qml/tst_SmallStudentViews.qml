@@ -23,6 +23,11 @@ Item {
         name: "SmallStudentViews"
         when: windowShown
 
+        function cleanup() {
+            ring.size = 30;
+            ring.value = 0;
+        }
+
         function findNamed(item, name) {
             if (item.objectName === name)
                 return item;
@@ -64,6 +69,31 @@ Item {
             compare(findNamed(ring, "percentLabel").text, data.label);
             compare(ring.width, 30);
             compare(ring.height, 30);
+        }
+
+        function test_ring_label_stays_inside_the_ring_data() {
+            return [
+                {tag: "0% in the default ring", value: 0, size: 30},
+                {tag: "7% in the default ring", value: 0.07, size: 30},
+                {tag: "100% in the default ring", value: 1.0, size: 30},
+                {tag: "0% in a card's ring", value: 0, size: 44},
+                {tag: "7% in a card's ring", value: 0.07, size: 44},
+                {tag: "100% in a card's ring", value: 1.0, size: 44},
+            ];
+        }
+
+        // The painted text's corners lie within the ring's inner edge.
+        function test_ring_label_stays_inside_the_ring(data) {
+            ring.size = data.size;
+            ring.value = data.value;
+            const label = findNamed(ring, "percentLabel");
+            waitForRendering(label);
+            verify(label.paintedWidth > 0);
+            const innerRadius = data.size / 2 - ring.lineWidth;
+            const halfDiagonal = Math.hypot(label.paintedWidth / 2, label.paintedHeight / 2);
+            verify(halfDiagonal <= innerRadius,
+                   label.text + " is " + label.paintedWidth + " x " + label.paintedHeight +
+                   ", the ring's inside has a radius of " + innerRadius);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "Async/DetachedTask.h"
 #include "Async/QmlDialogView.h"
 #include "MouthAndEars/ModelDownloadDialogController.h"
+#include "MouthAndEars/MouthAndEarsConfigWidgetController.h"
 #include "support/TestHttpServer.h"
 #include "support/FakeIdentityService.h"
 #include "support/MemoryPreferences.h"
@@ -35,6 +36,12 @@ namespace {
 class NoMailProgram : public UrlLauncher {
 public:
     bool openUrl(const QUrl&) override { return false; }
+};
+
+// A desktop without a keychain: the main view says so once signed in.
+class ForgetfulSecretStore : public MemorySecretStore {
+public:
+    bool keepsForThisRunOnly() const override { return true; }
 };
 
 class Shooter {
@@ -85,16 +92,47 @@ void awaitState(Condition condition, const char* what) {
     }
 }
 
-// The offer of the speech recognition model over a blank window: as offered, while it
-// downloads (from a stand-in that stops sending part-way), and when there is no internet.
-bool shootModelDownload(const QString& folder) {
-    QQuickView view;
+// A window of the app's size for a dialog to open over.
+bool showBackdrop(QQuickView& view) {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/LoadingView.qml")));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1280, 720);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    return QTest::qWaitForWindowExposed(&view);
+}
+
+// The speech settings with espeak-ng's Spanish voices as speech-dispatcher lists them,
+// a variant chosen, its list open.
+bool shootSpeechSettings(const QString& folder) {
+    QQuickView view;
+    if (!showBackdrop(view))
+        return false;
+    std::vector<TtsVoicePtr> voices;
+    for (const char* name : {"Spanish (Spain)", "Spanish (Latin America)", "Spanish (Spain)+Adam",
+                             "Spanish (Spain)+Alex", "Spanish (Spain)+Alicia", "Spanish (Spain)+Andrea",
+                             "Spanish (Latin America)+Adam", "Spanish (Latin America)+Alex"}) {
+        auto voice = std::make_shared<TtsVoice>();
+        voice->name = name;
+        voice->locale = "es-ES";
+        voices.push_back(std::move(voice));
+    }
+    const auto ignore = [](auto) -> QCoro::Task<> { co_return; };
+    MouthAndEarsConfigWidgetController controller(voices, ignore, ignore, voices[3], 0.4, ignore, true);
+    const auto dialog =
+        openDialogView(view.rootObject(), QStringLiteral("MouthAndEarsConfigWidget"), &controller, "dialog");
+    Shooter shooter(view, folder);
+    shooter.shoot("speech-settings");
+    shooter.click("variantBox");
+    shooter.shoot("speech-settings-variants");
+    return true;
+}
+
+// The offer of the speech recognition model over a blank window: as offered, while it
+// downloads (from a stand-in that stops sending part-way), and when there is no internet.
+bool shootModelDownload(const QString& folder) {
+    QQuickView view;
+    if (!showBackdrop(view))
         return false;
     const QUrl published = ModelDownload::defaultSource();
     const QString modelFolder = QStringLiteral("/home/learner/.local/share/orvalo/models/sherpa-onnx-whisper-base");
@@ -144,7 +182,7 @@ int main(int argc, char** argv) {
     auto identity = std::make_shared<FakeIdentityService>();
     const auto services = [&] {
         AppServices made;
-        made.secrets = std::make_shared<MemorySecretStore>();
+        made.secrets = std::make_shared<ForgetfulSecretStore>();
         made.identity = identity;
         made.preferences = std::make_shared<MemoryPreferences>();
         made.version = std::make_shared<BuildAppVersion>();
@@ -194,6 +232,8 @@ int main(int argc, char** argv) {
     signIn->showSignIn();
     signIn->signIn("new@example.com", "Strong#123");
     waitFor(signIn, SignInController::Step::SignedIn);
+    shooter.shoot("keychain-notice");
+    shooter.dismiss("dismissNoticeButton");
     shooter.shoot("mode-selection");
 
     shooter.click("profileButton");
@@ -225,5 +265,5 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowExposed(&failure))
         return 1;
     Shooter(failure, folder).shoot("startup-failure");
-    return shootModelDownload(folder) ? 0 : 1;
+    return shootModelDownload(folder) && shootSpeechSettings(folder) ? 0 : 1;
 }
