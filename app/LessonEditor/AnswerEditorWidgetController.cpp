@@ -10,8 +10,8 @@ AnswerEditorWidgetController::AnswerEditorWidgetController(AnswerPtr answer, Act
 }
 
 QString AnswerEditorWidgetController::validateTooltip() const {
-    return _canValidate ? QStringLiteral("Validate answer: the speech synthesiser says it and the recogniser must "
-                                         "understand it as this answer")
+    return _canValidate ? QStringLiteral("Validate answer: espeak-ng synthesises it and the recogniser must "
+                                         "understand that speech as this answer")
                         : QStringLiteral("Validate answer: waits for the speech synthesiser and recogniser to start");
 }
 

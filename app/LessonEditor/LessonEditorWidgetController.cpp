@@ -1,13 +1,11 @@
 #include "LessonEditorWidgetController.h"
 
 #include "LessonModel/LessonLint.h"
-#include "LessonModel/LessonOperations.h"
 #include "Async/DetachedTask.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "crudl/RestErrors.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -19,44 +17,22 @@ constexpr int kConflictStatus = 409;
 
 std::string idText(const Lesson& lesson) { return lesson.id.value_or("null"); }
 
-// The offer of the missing recognition model, over the editor while it is open.
-QCoro::Task<bool> offerModel(std::shared_ptr<ScreenDialogs> dialogs, QPointer<LessonEditorWidgetController> editor) {
-    if (!editor)
-        co_return false;
-    auto offering = dialogs->offerModelDownload();
-    co_return co_await offering;
-}
-
 } // namespace
 
 LessonEditorWidgetController::LessonEditorWidgetController(LessonPtr lesson, Services services, QObject* parent)
     : ScreenController(services.dialogs, parent), _lesson(std::move(lesson)), _services(std::move(services)),
       _lessonTitleTEC(QString::fromStdString(_lesson->title)),
       _lessonDescriptionTEC(QString::fromStdString(_lesson->description)),
-      _status(new MouthAndEarsStatusWidgetController(this)) {
+      _speech(new LessonEditorSpeech(_lesson->learningLang,
+                                     {_services.dialogs, _services.speech, [this] { close(); }}, this)) {
     log("LessonEditorWidget opened for lesson " + idText(*_lesson));
-    if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                &LessonEditorWidgetController::_onApplicationStateChanged);
-    _status->setLevelDb(-100.0);
-    QPointer<LessonEditorWidgetController> self(this);
-    _mouthAndEars = std::make_shared<MouthAndEars>(
-        [self](bool busy) {
-            if (self)
-                self->_status->setBusy(busy);
-        },
-        _lesson->learningLang,
-        [self](double level) {
-            if (self)
-                self->_status->setLevelDb(level);
-        },
-        [self](MouthAndEarsState state) {
-            log("LessonEditorWidget.mouthAndEarsStateChanged()...");
-            if (self)
-                self->_status->setState(state);
-        },
-        _services.speech);
-    _mouthAndEars->setModelInstaller([self, dialogs = _services.dialogs] { return offerModel(dialogs, self); });
+    _markSaved(*_lesson);
+    connect(_speech, &LessonEditorSpeech::readyChanged, this, [this] {
+        for (auto* card : _questionCards)
+            card->setCanValidate(_speech->ready());
+    });
+    connect(_speech, &LessonEditorSpeech::recognizedPairChanged, this,
+            &LessonEditorWidgetController::_showRecognizedAnswer);
     _messageTimer.setSingleShot(true);
     _messageTimer.setInterval(kSavedMessageMs);
     connect(&_messageTimer, &QTimer::timeout, this, [this] { _setMessage(QString()); });
@@ -64,13 +40,12 @@ LessonEditorWidgetController::LessonEditorWidgetController(LessonPtr lesson, Ser
 }
 
 void LessonEditorWidgetController::onShown() {
-    startDetached(initializeAsr(), "Starting the speech controller");
+    startDetached(_speech->initializeAsr(), "Starting the speech controller");
     startDetached(loadOtherLessons(), "Reading the other lessons");
 }
 
 LessonEditorWidgetController::~LessonEditorWidgetController() {
     log("LessonEditorWidget closed");
-    _mouthAndEars->dispose();
 }
 
 QList<QObject*> LessonEditorWidgetController::questions() const {
@@ -107,36 +82,6 @@ void LessonEditorWidgetController::save() { startDetached(saveLesson(), "Saving 
 
 void LessonEditorWidgetController::back() { startDetached(leave(), "Leaving the lesson editor"); }
 
-void LessonEditorWidgetController::settings() {
-    startDetached(_services.dialogs->showSpeechSettings(_mouthAndEars), "Opening the speech settings");
-}
-
-QCoro::Task<> LessonEditorWidgetController::initializeAsr() {
-    QPointer<LessonEditorWidgetController> self(this);
-    const auto mouth = _mouthAndEars;
-    const auto dialogs = _services.dialogs;
-    std::string failure;
-    try {
-        co_await mouth->initialize();
-    } catch (const std::exception& caught) {
-        failure = describeFailure(caught);
-    }
-    if (failure.empty()) {
-        if (self) {
-            self->_speechReady = true;
-            for (auto* card : self->_questionCards)
-                card->setCanValidate(true);
-        }
-        co_return;
-    }
-    log("Initialization error: " + failure);
-    if (!self)
-        co_return;
-    co_await dialogs->showError(QStringLiteral("Initialization problem"), QString::fromStdString(failure));
-    if (self)
-        self->close();
-}
-
 QCoro::Task<> LessonEditorWidgetController::loadOtherLessons() {
     QPointer<LessonEditorWidgetController> self(this);
     const auto lessons = _services.lessons;
@@ -144,8 +89,10 @@ QCoro::Task<> LessonEditorWidgetController::loadOtherLessons() {
     if (!self)
         co_return;
     std::vector<LessonPtr> samePair;
+    // The list holds the edited lesson too (a starter lesson has no id): it is no other lesson.
     std::copy_if(response->items.begin(), response->items.end(), std::back_inserter(samePair), [&](const auto& l) {
-        return l->learningLang == self->_lesson->learningLang && l->knownLang == self->_lesson->knownLang;
+        return l->learningLang == self->_lesson->learningLang && l->knownLang == self->_lesson->knownLang &&
+               l->makeUniqueId() != self->_openedKey;
     });
     self->_otherLessons = std::move(samePair);
     self->_runLint();
@@ -170,7 +117,7 @@ QCoro::Task<> LessonEditorWidgetController::saveLesson() {
         if (!saveAnyway || !self)
             co_return;
     }
-    self->_saving = true;
+    self->_setSaving(true);
     LessonPtr stored;
     std::string failure;
     int statusCode = 0;
@@ -188,7 +135,7 @@ QCoro::Task<> LessonEditorWidgetController::saveLesson() {
     }
     if (!self)
         co_return;
-    self->_saving = false;
+    self->_setSaving(false);
     if (failure.empty()) {
         self->_adoptLesson(stored);
         self->_setMessage(QStringLiteral("Lesson saved."));
@@ -208,7 +155,19 @@ QCoro::Task<> LessonEditorWidgetController::saveLesson() {
 void LessonEditorWidgetController::_adoptLesson(const LessonPtr& stored) {
     _lesson->id = stored->id;
     _lesson->version = stored->version;
+    _markSaved(*stored);
     _runLint();
+}
+
+void LessonEditorWidgetController::_markSaved(const Lesson& stored) { _savedJson = stored.toJson().dump(); }
+
+bool LessonEditorWidgetController::hasUnsavedChanges() const { return _lesson->toJson().dump() != _savedJson; }
+
+void LessonEditorWidgetController::_setSaving(bool saving) {
+    if (saving == _saving)
+        return;
+    _saving = saving;
+    emit savingChanged();
 }
 
 QCoro::Task<> LessonEditorWidgetController::_offerReload(std::string failure) {
@@ -247,111 +206,25 @@ QCoro::Task<> LessonEditorWidgetController::_offerReload(std::string failure) {
     self->_lessonDescriptionTEC = QString::fromStdString(current->description);
     emit self->titleChanged();
     emit self->descriptionChanged();
-    self->_setRecognizedPair(nullptr, nullptr);
+    self->_speech->clearRecognizedPair();
     self->_rebuildQuestionCards();
 }
 
 QCoro::Task<> LessonEditorWidgetController::leave() {
     QPointer<LessonEditorWidgetController> self(this);
     const auto dialogs = _services.dialogs;
-    const auto mouth = _mouthAndEars;
-    const bool exit = co_await dialogs->confirm(
-        QStringLiteral("Do you really want to exit teacher mode? Your unsaved changes will be lost."),
-        QStringLiteral("Exit?"));
-    if (!exit || !self)
-        co_return;
+    const auto mouth = _speech->mouthAndEars();
+    if (hasUnsavedChanges()) {
+        auto asking = dialogs->confirm(
+            QStringLiteral("Do you really want to exit teacher mode? Your unsaved changes will be lost."),
+            QStringLiteral("Exit?"));
+        const bool exit = co_await asking;
+        if (!exit || !self)
+            co_return;
+    }
     co_await mouth->stopAll();
     if (self)
         self->close();
-}
-
-QCoro::Task<> LessonEditorWidgetController::askQuestionCallback(QuestionPtr question) {
-    _setRecognizedPair(nullptr, nullptr);
-    QPointer<LessonEditorWidgetController> self(this);
-    const auto mouth = _mouthAndEars;
-    auto onPhrase = [self, question, mouth](const std::string& phrase) {
-        if (!self)
-            return;
-        self->_setShowRecognizedText(QString::fromStdString(phrase));
-        const AnswerPtr match = LessonOperations::selectAnswerFromList(question->answers, phrase);
-        if (!match)
-            return;
-        startDetached(mouth->stopListening(), "Stopping listening", mouth);
-        self->_setRecognizedPair(question, match);
-        QTimer::singleShot(kHighlightMs, self.data(), [self, match] {
-            if (self && self->_recognizedAnswer == match)
-                self->_setRecognizedPair(nullptr, nullptr);
-        });
-    };
-    const auto dialogs = _services.dialogs;
-    // Named: GCC 12 destroys the temporaries of a co_await expression twice, here
-    // a completion holding the speech controller.
-    auto speaking = mouth->speak(question->ask->learningLang,
-                                 [self, mouth, onPhrase, dialogs](const std::optional<std::string>& failure) {
-                                     if (failure)
-                                         startDetached(dialogs->showError(QStringLiteral("Speaking failed"),
-                                                                          QString::fromStdString(*failure)),
-                                                       "Showing a speaking failure", dialogs);
-                                     else if (self)
-                                         self->_foregroundListening.listen([mouth, onPhrase, dialogs] {
-                                             startDetached(_listen(mouth, onPhrase, dialogs),
-                                                           "Listening for an answer", mouth);
-                                         });
-                                 });
-    co_await speaking;
-}
-
-QCoro::Task<> LessonEditorWidgetController::_listen(std::shared_ptr<MouthAndEars> mouth,
-                                                    std::function<void(const std::string&)> onPhrase,
-                                                    std::shared_ptr<ScreenDialogs> dialogs) {
-    std::string failure;
-    try {
-        co_await mouth->startListening(std::move(onPhrase));
-    } catch (const std::exception& caught) {
-        failure = describeFailure(caught);
-    }
-    if (!failure.empty())
-        co_await dialogs->showError(QStringLiteral("Listening failed"), QString::fromStdString(failure));
-}
-
-QCoro::Task<> LessonEditorWidgetController::sayCallback(TranslationPair pair) {
-    const auto mouth = _mouthAndEars;
-    co_await mouth->speak(pair.learningLang);
-}
-
-QCoro::Task<> LessonEditorWidgetController::onValidateAnswer(AnswerPtr answer) {
-    _setRecognizedPair(nullptr, nullptr);
-    QPointer<LessonEditorWidgetController> self(this);
-    const auto mouth = _mouthAndEars;
-    const auto dialogs = _services.dialogs;
-    co_await mouth->stopAll();
-    if (!self)
-        co_return;
-    self->_setShowRecognizedText(QString());
-    std::string text;
-    for (const std::string& variant : answer->learningLang)
-        text += (text.empty() ? "" : ". ") + variant;
-    TtsAndAsrResult result;
-    std::string failure;
-    try {
-        result = co_await mouth->ttsAndAsr(text);
-    } catch (const std::exception& caught) {
-        failure = describeFailure(caught);
-    }
-    if (!failure.empty()) {
-        log("Validation could not run: " + failure);
-        co_await dialogs->showError(QStringLiteral("Validation failed"), QString::fromStdString(failure));
-        co_return;
-    }
-    if (self)
-        self->_setShowRecognizedText(QString::fromStdString(result.text));
-    const bool passed = LessonOperations::selectAnswerFromList({answer}, result.text) != nullptr;
-    log(std::string("VALID?: ") + (passed ? "true" : "false"));
-    startDetached(passed ? dialogs->showError(QStringLiteral("Validation successful"),
-                                              QStringLiteral("Sentence was recognized."))
-                         : dialogs->showError(QStringLiteral("Validation failed"),
-                                              QStringLiteral("Validation failed. Sentence couldn't be recognized.")),
-                  "Showing the validation result", dialogs);
 }
 
 QCoro::Task<> LessonEditorWidgetController::deleteQuestion(QuestionPtr question) {
@@ -394,37 +267,27 @@ QuestionEditorWidgetController* LessonEditorWidgetController::_makeQuestionCard(
     QuestionEditorWidgetController::Actions actions{
         [run, question] { run([&](auto& editor) { return editor.deleteQuestion(question); }, "Deleting a question"); },
         [run](const TranslationPair& pair) {
-            run([&](auto& editor) { return editor.sayCallback(pair); }, "Saying a text");
+            run([&](auto& editor) { return editor.speech()->sayCallback(pair); }, "Saying a text");
         },
         [run](QuestionPtr asked) {
-            run([&](auto& editor) { return editor.askQuestionCallback(asked); }, "Asking a question");
+            run([&](auto& editor) { return editor.speech()->askQuestionCallback(asked); }, "Asking a question");
         },
         [run](AnswerPtr answer) {
-            run([&](auto& editor) { return editor.onValidateAnswer(answer); }, "Validating an answer");
+            run([&](auto& editor) { return editor.speech()->onValidateAnswer(answer); }, "Validating an answer");
         },
         [self] {
             if (self)
                 self->_runLint();
         }};
     auto* card = new QuestionEditorWidgetController(question, _services.dialogs, std::move(actions), this);
-    card->setCanValidate(_speechReady);
-    card->setHighlightedAnswer(question == _recognizedQuestion ? _recognizedAnswer : nullptr);
+    card->setCanValidate(_speech->ready());
+    card->setHighlightedAnswer(_speech->recognizedAnswerOf(question));
     return card;
 }
 
-void LessonEditorWidgetController::_setShowRecognizedText(const QString& text) {
-    const QString lower = text.toLower();
-    if (lower == _speechTextController)
-        return;
-    _speechTextController = lower;
-    emit recognizedTextChanged();
-}
-
-void LessonEditorWidgetController::_setRecognizedPair(QuestionPtr question, AnswerPtr answer) {
-    _recognizedQuestion = std::move(question);
-    _recognizedAnswer = std::move(answer);
+void LessonEditorWidgetController::_showRecognizedAnswer() {
     for (auto* card : _questionCards)
-        card->setHighlightedAnswer(card->question() == _recognizedQuestion ? _recognizedAnswer : nullptr);
+        card->setHighlightedAnswer(_speech->recognizedAnswerOf(card->question()));
 }
 
 void LessonEditorWidgetController::_setMessage(const QString& message) {
@@ -461,10 +324,6 @@ void LessonEditorWidgetController::_runLint() {
         _lessonFindings = lessonFindings;
         emit lessonFindingsChanged();
     }
-}
-
-void LessonEditorWidgetController::_onApplicationStateChanged(Qt::ApplicationState state) {
-    _foregroundListening.applicationStateChanged(state, *_mouthAndEars);
 }
 
 } // namespace orvalo

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "LessonEditorSpeech.h"
 #include "QuestionEditorWidgetController.h"
 
 #include "Async/ScreenController.h"
 #include "LessonModel/Lesson.h"
-#include "MouthAndEars/ForegroundListening.h"
-#include "MouthAndEars/MouthAndEars.h"
-#include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
 #include "crudl/LessonCrud.h"
 
 #include <QList>
@@ -20,10 +18,9 @@
 namespace orvalo {
 
 /// The controller of LessonEditorWidget.qml: one lesson's title, description
-/// and question cards, edited in place; speaking, asking a question and
-/// listening for its answer, validating an answer by synthesis and
-/// recognition; saving (create, then update); and the lesson check's findings
-/// while the author types. Owns its speech controller and lesson service.
+/// and question cards, edited in place; saving (create, then update); and the
+/// lesson check's findings while the author types. Owns its lesson service and
+/// its speech (LessonEditorSpeech), which speaks, listens and validates for the cards.
 class LessonEditorWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -32,15 +29,15 @@ class LessonEditorWidgetController : public ScreenController {
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(QString learningLang READ learningLang CONSTANT)
     Q_PROPERTY(QString knownLang READ knownLang CONSTANT)
-    /// The recognised-speech box, always lower case.
-    Q_PROPERTY(QString recognizedText READ recognizedText NOTIFY recognizedTextChanged)
     /// QuestionEditorWidgetControllers, in the lesson's order.
     Q_PROPERTY(QList<QObject*> questions READ questions NOTIFY questionsChanged)
     /// The lesson check's findings about the lesson itself (title, description, languages).
     Q_PROPERTY(QStringList lessonFindings READ lessonFindings NOTIFY lessonFindingsChanged)
     /// The short message bar ("Lesson saved."); empty when hidden.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(orvalo::MouthAndEarsStatusWidgetController* status READ status CONSTANT)
+    /// A save runs: "Save" waits for it.
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(orvalo::LessonEditorSpeech* speech READ speech CONSTANT)
 
 public:
     struct Services {
@@ -50,7 +47,6 @@ public:
     };
 
     static constexpr int kSavedMessageMs = 2000;
-    static constexpr int kHighlightMs = 3000;
 
     /// Starts the speech controller and reads the other lessons (for the title check) when shown.
     LessonEditorWidgetController(LessonPtr lesson, Services services, QObject* parent = nullptr);
@@ -61,12 +57,13 @@ public:
     QString description() const { return _lessonDescriptionTEC; }
     QString learningLang() const { return QString::fromStdString(_lesson->learningLang); }
     QString knownLang() const { return QString::fromStdString(_lesson->knownLang); }
-    QString recognizedText() const { return _speechTextController; }
     QList<QObject*> questions() const;
     QStringList lessonFindings() const { return _lessonFindings; }
     QString message() const { return _message; }
-    MouthAndEarsStatusWidgetController* status() const { return _status; }
-    const std::shared_ptr<MouthAndEars>& mouthAndEars() const { return _mouthAndEars; }
+    bool saving() const { return _saving; }
+    /// Something differs from what was opened or last saved.
+    bool hasUnsavedChanges() const;
+    LessonEditorSpeech* speech() const { return _speech; }
     /// Every finding of the lesson check, lesson and questions together.
     int findingCount() const { return _findingCount; }
 
@@ -75,15 +72,11 @@ public:
 
     Q_INVOKABLE void addQuestion();
     Q_INVOKABLE void save();
+    /// "Back": asks first only when something is unsaved.
     Q_INVOKABLE void back();
-    Q_INVOKABLE void settings();
 
     QCoro::Task<> saveLesson();
     QCoro::Task<> leave();
-    QCoro::Task<> initializeAsr();
-    QCoro::Task<> askQuestionCallback(QuestionPtr question);
-    QCoro::Task<> sayCallback(TranslationPair pair);
-    QCoro::Task<> onValidateAnswer(AnswerPtr answer);
     QCoro::Task<> deleteQuestion(QuestionPtr question);
     /// Reads the other lessons of the pair for the title check; a failure is logged.
     QCoro::Task<> loadOtherLessons();
@@ -91,46 +84,41 @@ public:
 signals:
     void titleChanged();
     void descriptionChanged();
-    void recognizedTextChanged();
     void questionsChanged();
     void lessonFindingsChanged();
     void messageChanged();
+    void savingChanged();
 
 protected:
     void onShown() override;
 
 private:
-    /// Starts listening; a recorder that cannot start is reported in a dialog.
-    static QCoro::Task<> _listen(std::shared_ptr<MouthAndEars> mouth, std::function<void(const std::string&)> onPhrase,
-                                 std::shared_ptr<ScreenDialogs> dialogs);
     QCoro::Task<> _offerReload(std::string stateMessage);
     void _adoptLesson(const LessonPtr& stored);
+    /// What is stored now, to tell whether anything is left to save.
+    void _markSaved(const Lesson& stored);
+    void _setSaving(bool saving);
     void _rebuildQuestionCards();
     QuestionEditorWidgetController* _makeQuestionCard(const QuestionPtr& question);
-    void _setShowRecognizedText(const QString& text);
-    void _setRecognizedPair(QuestionPtr question, AnswerPtr answer);
+    void _showRecognizedAnswer();
     void _setMessage(const QString& message);
     void _runLint();
-    void _onApplicationStateChanged(Qt::ApplicationState state);
 
     LessonPtr _lesson;
     Services _services;
     QString _lessonTitleTEC;
     QString _lessonDescriptionTEC;
-    QString _speechTextController;
-    std::shared_ptr<MouthAndEars> _mouthAndEars;
-    ForegroundListening _foregroundListening;
-    MouthAndEarsStatusWidgetController* _status;
+    LessonEditorSpeech* _speech;
     std::vector<QuestionEditorWidgetController*> _questionCards;
-    QuestionPtr _recognizedQuestion;
-    AnswerPtr _recognizedAnswer;
     std::vector<LessonPtr> _otherLessons;
     QStringList _lessonFindings;
     int _findingCount = 0;
     QString _message;
     QTimer _messageTimer;
-    bool _speechReady = false;
     bool _saving = false;
+    /// The edited lesson's key when it was opened, to leave it out of the other lessons.
+    const std::string _openedKey = _lesson->makeUniqueId();
+    std::string _savedJson;
 };
 
 } // namespace orvalo

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EspeakSynthesizer.h"
 #include "ValidationReport.h"
 
 #include "Languages/Languages.h"
 #include "LessonModel/Lesson.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "OvASR/OvASRInterface.h"
 
 #include <functional>

@@ -3,16 +3,21 @@
 #include "Async/DetachedTask.h"
 #include "Languages/Languages.h"
 #include "LessonModel/JsonText.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "OvASR/ModelNotInstalled.h"
 #include "Support/Exception.h"
 #include "Support/LargeBufferReuse.h"
 #include "Support/Log.h"
 #include "WavHelpers/WavHelpers.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 namespace orvalo {
 namespace {
@@ -27,6 +32,27 @@ constexpr double kTargetPeak = 26142.4; // 0.8 × the divisor
 const std::vector<AudioEncoder> kEncodersToReport{
     AudioEncoder::AacLc, AudioEncoder::AacEld, AudioEncoder::AacHe, AudioEncoder::AmrNb, AudioEncoder::AmrWb,
     AudioEncoder::Opus,  AudioEncoder::Flac,   AudioEncoder::Wav,   AudioEncoder::Pcm16bits};
+
+/// espeak-ng's speech of `text`, made on a pool thread: a sentence takes it up to a tenth of a second.
+QCoro::Task<OvRecognizeInput> espeakSpeech(std::string language, std::string text) {
+    struct Outcome {
+        OvRecognizeInput speech;
+        std::exception_ptr failure;
+    };
+    auto synthesizing = QtConcurrent::run([language = std::move(language), text = std::move(text)] {
+        Outcome outcome;
+        try {
+            outcome.speech = EspeakSynthesizer(language).synthesize(text);
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await synthesizing;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return std::move(outcome.speech);
+}
 
 std::string joined(const std::vector<std::string>& texts, std::size_t count) {
     std::string result;
@@ -269,15 +295,15 @@ QCoro::Task<> MouthAndEars::speak(std::string text, SpeakCompletion onCompletion
     co_await _waitToBecomeStopped();
     _setState(MouthAndEarsState::Speaking);
     log("Starting speaking: '" + text + "'.");
+    _speakCompletion = std::move(onCompletion);
     const std::weak_ptr<MouthAndEars> weak = self;
-    _services.synthesizer->setCompletionHandler([weak, text, onCompletion] {
+    _services.synthesizer->setCompletionHandler([weak, text] {
         const auto controller = weak.lock();
         if (!controller)
             return;
         log("Stopped speaking:  '" + text + "' onCompletionCallback: true.");
         controller->_setState(MouthAndEarsState::Stopped);
-        if (onCompletion)
-            onCompletion(std::nullopt);
+        controller->_completeSpeaking(std::nullopt);
     });
     std::optional<std::string> failure;
     try {
@@ -290,9 +316,13 @@ QCoro::Task<> MouthAndEars::speak(std::string text, SpeakCompletion onCompletion
         _services.synthesizer->setCompletionHandler({});
         log("Speaking failed: '" + text + "': " + *failure);
         _setState(MouthAndEarsState::Stopped);
-        if (onCompletion)
-            onCompletion(failure);
+        _completeSpeaking(failure);
     }
+}
+
+void MouthAndEars::_completeSpeaking(const std::optional<std::string>& failure) {
+    if (const SpeakCompletion completion = std::exchange(_speakCompletion, nullptr))
+        completion(failure);
 }
 
 QCoro::Task<> MouthAndEars::stopSpeaking() {
@@ -434,13 +464,30 @@ QCoro::Task<> MouthAndEars::stopAll() {
 
 QCoro::Task<TtsAndAsrResult> MouthAndEars::ttsAndAsr(std::string text) {
     const auto self = shared_from_this();
-    OvRecognizeInput speech = co_await _asr->tts(text);
-    const QString path = _services.folders->temporaryPath() + "/tts.wav";
-    startDetached(saveToWavFile(speech.samples, path), "Saving " + path.toStdString());
+    if (!_asr)
+        throw Exception("The speech recogniser is not ready");
+    const std::shared_ptr<OvASRInterface> asr = _asr;
+    auto synthesizing = espeakSpeech(_learningLang, text);
+    OvRecognizeInput speech = co_await synthesizing;
+    const QString path = _answerCheckWavPath();
+    if (!path.isEmpty())
+        startDetached(saveToWavFile(speech.samples, path), "Saving " + path.toStdString(), self);
     log("originalText:   " + text);
-    const std::string recognized = co_await _asr->recognize(std::move(speech));
+    auto recognizing = asr->recognize(std::move(speech));
+    const std::string recognized = co_await recognizing;
     log("recognizedText: " + recognized);
     co_return TtsAndAsrResult{recognized};
+}
+
+QString MouthAndEars::_answerCheckWavPath() {
+    if (!_answerCheckFolder) {
+        // Private to this controller: the shared temporary folder is everybody's.
+        _answerCheckFolder =
+            std::make_unique<QTemporaryDir>(_services.folders->temporaryPath() + "/orvalo-answer-check-XXXXXX");
+        if (!_answerCheckFolder->isValid())
+            log("The speech of answer checks is not kept: " + _answerCheckFolder->errorString().toStdString());
+    }
+    return _answerCheckFolder->isValid() ? _answerCheckFolder->filePath(QStringLiteral("tts.wav")) : QString();
 }
 
 QCoro::Task<std::shared_ptr<OvASRInterface>> MouthAndEars::_createAsrInstallingModel() {
@@ -484,6 +531,9 @@ void MouthAndEars::dispose() {
         startDetached(_asr->dispose(), "Releasing the recogniser", _asr);
     _speechGate->dispose();
     _audioRecorder.reset();
+    _services.synthesizer->setCompletionHandler({});
+    _speakCompletion = nullptr;
+    _onTextRecognized = nullptr;
     _stateCallback = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Preferences.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -81,11 +82,16 @@ public:
     QCoro::Task<> startListening(std::function<void(const std::string&)> onTextRecognized);
     QCoro::Task<> stopListening();
     QCoro::Task<> stopAll();
+    /// Recognises `text` as espeak-ng says it in the learning language's voice,
+    /// the speech the lesson validator checks with. Keeps the speech as "tts.wav"
+    /// in a folder of the controller's own, removed with the controller. Throws
+    /// orvalo::Exception when espeak-ng cannot say it or the recogniser fails.
     QCoro::Task<TtsAndAsrResult> ttsAndAsr(std::string text);
     /// Never fail: a failure is logged.
     QCoro::Task<> setTtsVoice(TtsVoicePtr voice);
     QCoro::Task<> setTtsSpeed(double rate);
     QCoro::Task<> setListenOnlyWhileISpeak(bool on);
+    /// Also drops every handler an owner gave, so that none keeps the controller alive.
     void dispose();
     /// Told once, with the reason, when the recogniser can answer nothing more
     /// (its worker ended); listening goes on without recognition meanwhile.
@@ -124,6 +130,10 @@ private:
     void _setListening(bool listening);
     void _setAsrInProgress(bool inProgress);
     void _textRecognizedCallback(const std::string& text);
+    /// Tells the completion of the utterance being said, once.
+    void _completeSpeaking(const std::optional<std::string>& failure);
+    /// Where ttsAndAsr keeps its speech; made on first use.
+    QString _answerCheckWavPath();
     qint64 _nowMs() const;
 
     std::function<void(bool)> _inProgressCallback;
@@ -138,6 +148,10 @@ private:
     std::shared_ptr<OvASRInterface> _lostAsr;
     QRegularExpression _ttsLangPattern;
     std::function<void(const std::string&)> _onTextRecognized;
+    /// Held here, not by the synthesiser's handler, and dropped once told: a
+    /// completion may hold what holds this controller.
+    SpeakCompletion _speakCompletion;
+    std::unique_ptr<QTemporaryDir> _answerCheckFolder;
     std::function<void(const std::string&)> _onRecognizerLost;
     ModelInstaller _installModel;
     bool _isListening = false;

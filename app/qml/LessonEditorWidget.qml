@@ -26,7 +26,7 @@ Page {
                 spacing: 8
 
                 MouthAndEarsStatusWidget {
-                    controller: editor.controller.status
+                    controller: editor.controller.speech.status
                 }
                 ToolButton {
                     text: "+"
@@ -40,6 +40,7 @@ Page {
                     text: "\u2913"
                     font.pixelSize: 22
                     Accessible.name: qsTr("Save")
+                    enabled: !editor.controller.saving
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
                     onClicked: editor.controller.save()
@@ -67,7 +68,7 @@ Page {
                     Accessible.name: qsTr("Settings")
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
-                    onClicked: editor.controller.settings()
+                    onClicked: editor.controller.speech.settings()
                 }
             }
         }
@@ -90,7 +91,7 @@ Page {
                 readOnly: true
                 placeholderText: qsTr("recognized speech:")
                 Accessible.name: qsTr("recognized speech:")
-                text: editor.controller.recognizedText
+                text: editor.controller.speech.recognizedText
                 onTextChanged: cursorPosition = length
                 background: Rectangle {
                     border.color: palette.mid

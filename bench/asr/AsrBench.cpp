@@ -8,7 +8,7 @@
 #include "OvASR/SherpaOnnxASRIsolateWorker.h"
 #include "OvASR/SherpaOnnxVad.h"
 
-#include "LessonValidator/EspeakSynthesizer.h"
+#include "OvASR/EspeakSynthesizer.h"
 
 #include "OvASR/ModelFixture.h"
 #include "OvASR/TestAudio.h"

@@ -12,7 +12,7 @@
 
 #include "StallMeter.h"
 
-#include "LessonValidator/EspeakSynthesizer.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "OvASR/OvASRBuilder.h"
 

@@ -22,7 +22,7 @@
 #include "StallMeter.h"
 
 #include "Interactive/InteractiveTalkWidgetController.h"
-#include "LessonValidator/EspeakSynthesizer.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "Interactive/StudentScreenFakes.h"
 #include "OvASR/OvASRBuilder.h"
 #include "TalkStateMachine/TalkFakes.h"

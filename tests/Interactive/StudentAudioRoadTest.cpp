@@ -4,8 +4,8 @@
 #include "platform/QtAudioRecorder.h"
 #include "support/DesktopSpeech.h"
 #include "support/MorningClock.h"
+#include "support/VirtualMicrophone.h"
 
-#include <QProcess>
 #include <QQuickItem>
 #include <QTest>
 
@@ -14,20 +14,6 @@
 using namespace orvalo;
 using namespace orvalo::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-/// What a learner says into the virtual microphone: speech-dispatcher speaks
-/// into the null sink whose monitor the recorder hears.
-void learnerSays(const QString& text) {
-    QProcess speaker;
-    speaker.start("spd-say", {"--wait", "--language", "en", text});
-    ASSERT_TRUE(speaker.waitForStarted()) << speaker.errorString().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker.state() == QProcess::NotRunning; }, 15000));
-    ASSERT_EQ(speaker.exitCode(), 0) << speaker.readAllStandardError().toStdString();
-}
-
-} // namespace
 
 // The whole road of a spoken answer, with nothing stood in for but the model's
 // weights: the screen greets through speech-dispatcher, listens through the

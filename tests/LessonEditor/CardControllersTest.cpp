@@ -106,7 +106,8 @@ TEST(AnswerEditorWidgetController, ValidatesOnlyOnceSpeechIsReady) {
     EXPECT_TRUE(card.actions.empty());
     card.controller->setCanValidate(true);
     EXPECT_TRUE(card.answer(0)->canValidate());
-    EXPECT_TRUE(card.answer(0)->validateTooltip().contains("synthesiser says it"));
+    EXPECT_EQ(card.answer(0)->validateTooltip(), "Validate answer: espeak-ng synthesises it and the recogniser must "
+                                                 "understand that speech as this answer");
     card.answer(0)->validate();
     EXPECT_EQ(card.actions, std::vector<std::string>{"validate tea"});
 }

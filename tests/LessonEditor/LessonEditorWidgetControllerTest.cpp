@@ -1,5 +1,6 @@
 #include "LessonEditor/LessonEditorWidgetController.h"
 #include "support/ApplicationStates.h"
+#include "support/EspeakSpeech.h"
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
 
@@ -84,7 +85,7 @@ TEST(LessonEditorWidgetController, FillsItsFieldsAndCardsFromTheLesson) {
     ASSERT_EQ(e.controller->questions().size(), 1);
     EXPECT_EQ(e.card(0)->askLearning(), "How are you?");
     EXPECT_EQ(e.answerCard(0, 0)->variants(), (QStringList{"fine", "good"}));
-    EXPECT_EQ(e.controller->status()->levelDb(), -100.0);
+    EXPECT_EQ(e.controller->speech()->status()->levelDb(), -100.0);
     EXPECT_TRUE(e.answerCard(0, 0)->canValidate()) << "the speech controller started";
 }
 
@@ -293,7 +294,7 @@ TEST(LessonEditorWidgetController, AskingAQuestionSpeaksListensAndHighlightsTheF
     e.speech.recorder->listener.onChunk(QByteArray(3200, '\x01'));
     QTest::qWait(20);
 
-    EXPECT_EQ(e.controller->recognizedText(), "good, not bad");
+    EXPECT_EQ(e.controller->speech()->recognizedText(), "good, not bad");
     EXPECT_TRUE(e.answerCard(0, 0)->highlighted()) << "the first matching answer in the question's order";
     EXPECT_FALSE(e.answerCard(0, 1)->highlighted());
     EXPECT_FALSE(e.answerCard(1, 0)->highlighted()) << "equal texts, another record";
@@ -301,10 +302,12 @@ TEST(LessonEditorWidgetController, AskingAQuestionSpeaksListensAndHighlightsTheF
     EXPECT_FALSE(e.speech.recorder->running) << "listening stops on a match";
 
     QSignalSpy highlightGone(e.answerCard(0, 0), &AnswerEditorWidgetController::highlightedChanged);
-    EXPECT_TRUE(highlightGone.wait(LessonEditorWidgetController::kHighlightMs + 500));
+    EXPECT_TRUE(highlightGone.wait(LessonEditorSpeech::kHighlightMs + 500));
     EXPECT_FALSE(e.answerCard(0, 0)->highlighted());
 }
 
+// Closing frees the speech controller and its synthesiser (in the app, its
+// speech-dispatcher connection), and the pending end of the highlight does nothing.
 TEST(LessonEditorWidgetController, ClosingWhileAnAnswerIsHighlightedIsHarmless) {
     Editor e;
     e.open(lesson());
@@ -316,8 +319,12 @@ TEST(LessonEditorWidgetController, ClosingWhileAnAnswerIsHighlightedIsHarmless) 
     e.speech.recorder->listener.onChunk(QByteArray(3200, '\x01'));
     QTest::qWait(20);
     ASSERT_TRUE(e.answerCard(0, 1)->highlighted());
+    const std::weak_ptr<MouthAndEars> mouth = e.controller->speech()->mouthAndEars();
+    const std::weak_ptr<FakeSynthesizer> synthesizer = std::exchange(e.speech.synthesizer, nullptr);
     e.controller.reset();
-    QTest::qWait(LessonEditorWidgetController::kHighlightMs + 200);
+    QTest::qWait(LessonEditorSpeech::kHighlightMs + 200);
+    EXPECT_TRUE(mouth.expired()) << "the speech controller outlives its editor";
+    EXPECT_TRUE(synthesizer.expired()) << "the synthesiser outlives its editor";
 }
 
 class EditorLifecycle : public testing::TestWithParam<LifecycleCase> {};
@@ -341,28 +348,39 @@ TEST_P(EditorLifecycle, ListeningPausesOnlyInTheBackgroundAndGoesOnOnReturn) {
 
 INSTANTIATE_TEST_SUITE_P(LessonEditorWidgetController, EditorLifecycle, leavingTheFront(), lifecycleCaseName);
 
-TEST(LessonEditorWidgetController, ValidatingSynthesisesAllVariantsAndReportsWhetherTheyWereRecognised) {
+// The recogniser hears espeak-ng say the variants in the learning language's
+// voice, as the lesson validator makes it speak.
+TEST(LessonEditorWidgetController, ValidatingRecognisesAllVariantsAsEspeakSaysThemAndReportsTheOutcome) {
     struct Case {
         const char* name;
+        std::string learningLang;
+        std::string synthesizerLanguage;
         std::optional<std::string> recognised;
         std::string shown;
     };
     const Case cases[] = {
-        {"second variant heard", "It is GOOD.", "error Validation successful: Sentence was recognized."},
-        {"nothing matching", "food", "error Validation failed: Validation failed. Sentence couldn't be recognized."},
-        {"recogniser fails", std::nullopt, "error Validation failed: Exception: Worker died"},
+        {"second variant heard", "en", "en-US", "It is GOOD.", "error Validation successful: Sentence was recognized."},
+        {"nothing matching", "en", "en-US", "food",
+         "error Validation failed: Validation failed. Sentence couldn't be recognized."},
+        {"recogniser fails", "en", "en-US", std::nullopt, "error Validation failed: Exception: Worker died"},
+        {"another learning language", "de", "de-DE", "good", "error Validation successful: Sentence was recognized."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Editor e;
-        e.open(lesson());
+        e.speech.synthesizer->languageNames = {c.synthesizerLanguage};
+        const LessonPtr edited = lesson();
+        edited->learningLang = c.learningLang;
+        e.open(edited);
+        ASSERT_TRUE(e.answerCard(0, 0)->canValidate());
         e.speech.asr->answers = {c.recognised};
         e.answerCard(0, 0)->validate();
-        e.settle();
-        EXPECT_EQ(e.speech.asr->ttsTexts, std::vector<std::string>{"fine. good"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !e.dialogs->shown.empty(); }, 5000));
+        EXPECT_TRUE(e.speech.asr->ttsTexts.empty()) << "the recogniser's own synthesis is silence";
+        EXPECT_TRUE(isEspeakSpeechOf(e.speech.asr->lastSamples, c.learningLang, "fine. good"));
         EXPECT_EQ(e.dialogs->shown, std::vector<std::string>{c.shown});
         if (c.recognised) {
-            EXPECT_EQ(e.controller->recognizedText(), QString::fromStdString(*c.recognised).toLower());
+            EXPECT_EQ(e.controller->speech()->recognizedText(), QString::fromStdString(*c.recognised).toLower());
         }
     }
 }
@@ -383,6 +401,84 @@ TEST(LessonEditorWidgetController, BackAsksEveryTimeAndClosesOnlyOnYes) {
     EXPECT_EQ(e.dialogs->shown.size(), 2u);
     EXPECT_EQ(e.dialogs->shown[0],
               "confirm Exit?: Do you really want to exit teacher mode? Your unsaved changes will be lost.");
+}
+
+TEST(LessonEditorWidgetController, BackAsksOnlyWhenSomethingIsUnsaved) {
+    struct Case {
+        const char* name;
+        std::function<void(Editor&)> before;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"opened, nothing changed", [](Editor&) {}, false},
+        {"changed and saved",
+         [](Editor& e) {
+             e.controller->setTitle("Greetings again");
+             e.controller->save();
+             e.settle();
+         },
+         false},
+        {"changed and changed back",
+         [](Editor& e) {
+             e.controller->setTitle("Greetings again");
+             e.controller->setTitle("Greetings");
+         },
+         false},
+        {"a question added", [](Editor& e) { e.controller->addQuestion(); }, true},
+        {"changed after a save",
+         [](Editor& e) {
+             e.controller->save();
+             e.settle();
+             e.controller->setDescription("Hello and goodbye");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.dialogs->answers = {false};
+        e.open(lesson());
+        c.before(e);
+        e.dialogs->shown.clear();
+        e.controller->back();
+        e.settle();
+        EXPECT_EQ(e.controller->hasUnsavedChanges(), c.asks);
+        EXPECT_EQ(e.dialogs->shown.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(e.closed, c.asks ? 0 : 1);
+    }
+}
+
+TEST(LessonEditorWidgetController, SaveWaitsWhileASaveRuns) {
+    Editor e;
+    e.open(lesson());
+    std::vector<bool> states;
+    QObject::connect(e.controller.get(), &LessonEditorWidgetController::savingChanged,
+                     [&] { states.push_back(e.controller->saving()); });
+    e.controller->save();
+    e.settle();
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+}
+
+// A starter lesson has no id: the list of the pair's lessons holds it too, and
+// its title is not another lesson's.
+TEST(LessonEditorWidgetController, AStarterLessonIsNotCheckedAgainstItself) {
+    Editor e;
+    const LessonPtr starter = lesson("Saludos");
+    e.service->stored = {FakeLessonService::copy(*starter), lesson("Saludos y despedidas")};
+    e.service->stored[1]->id = "other";
+    e.open(starter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e.service->calls == std::vector<std::string>{"list"}; }));
+    e.settle();
+    const QStringList findings = e.controller->lessonFindings();
+    EXPECT_FALSE(findings.join("|").contains("of another lesson")) << findings.join("|").toStdString();
+
+    const LessonPtr longer = lesson("Saludos y despedidas");
+    Editor other;
+    other.service->stored = {FakeLessonService::copy(*starter)};
+    other.open(longer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.controller->findingCount() == 1; }));
+    EXPECT_TRUE(other.controller->lessonFindings().join("|").contains("contains the title \"Saludos\""))
+        << other.controller->lessonFindings().join("|").toStdString();
 }
 
 TEST(LessonEditorWidgetController, ASpeechControllerThatCannotStartIsReportedAndClosesTheEditor) {

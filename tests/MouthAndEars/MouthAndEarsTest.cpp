@@ -1,9 +1,13 @@
-#include "LessonValidator/EspeakSynthesizer.h"
 #include "MouthAndEars/MouthAndEars.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "OvASR/OvASRBuilder.h"
 #include "Support/Exception.h"
+#include "support/EspeakSpeech.h"
 #include "support/RunTask.h"
 #include "support/SpeechFakes.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -225,15 +229,38 @@ TEST(MouthAndEars, SpeakingStopsListeningFirstAndCompletesOnTheSynthesiserEvent)
     EXPECT_EQ(controller.states.size(), 5u);
 }
 
-TEST(MouthAndEars, TtsAndAsrRecognisesTheSynthesisedSamples) {
-    Controller controller;
+// The answer check hears espeak-ng say the text in the learning language's voice
+// (the speech the lesson validator checks with) and keeps that speech in a folder
+// of the controller's own, since the temporary folder is shared with every user
+// and program; the folder goes with the controller.
+TEST(MouthAndEars, TtsAndAsrRecognisesEspeakSpeechAndKeepsItPrivatelyWhileTheControllerLives) {
+    Controller controller("de");
+    controller.synthesizer->languageNames = {"de-DE"};
     runTask(controller.mouth->initialize());
-    controller.asr->answers = {std::string("")};
-    const auto result = runTask(controller.mouth->ttsAndAsr("Thank you"));
-    EXPECT_EQ(result.text, "");
-    EXPECT_EQ(controller.asr->sampleCounts, (std::vector<std::size_t>{16}));
-    runTask(QCoro::sleepFor(50ms));
-    EXPECT_EQ(QFileInfo(controller.folders->dir.filePath("tts.wav")).size(), 76);
+    controller.asr->answers = {std::string("danke schön")};
+    const auto result = runTask(controller.mouth->ttsAndAsr("Danke schön"));
+    EXPECT_EQ(result.text, "danke schön");
+    EXPECT_TRUE(isEspeakSpeechOf(controller.asr->lastSamples, "de", "Danke schön"));
+
+    const QDir shared(controller.folders->dir.path());
+    const QStringList own = shared.entryList({QStringLiteral("orvalo-answer-check-*")}, QDir::Dirs);
+    ASSERT_EQ(own.size(), 1) << shared.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
+    EXPECT_EQ(shared.entryList(QDir::Files), QStringList()) << "nothing in the shared folder itself";
+    const QString folder = shared.filePath(own.front());
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFileInfo(folder).permissions() & others) << "only its owner may enter it";
+    const QString wav = folder + "/tts.wav";
+    const qint64 wavBytes = 44 + 2 * static_cast<qint64>(controller.asr->lastSamples.size());
+    for (int wait = 0; wait < 100 && QFileInfo(wav).size() != wavBytes; ++wait)
+        runTask(QCoro::sleepFor(10ms));
+    EXPECT_EQ(QFileInfo(wav).size(), wavBytes);
+
+    controller.mouth->dispose();
+    controller.mouth.reset();
+    for (int wait = 0; wait < 100 && QFileInfo::exists(folder); ++wait)
+        runTask(QCoro::sleepFor(10ms)); // the end of the write may still hold the controller
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "removed with the controller";
 }
 
 TEST(MouthAndEars, ARefusedTextEndsInStoppedAndTellsTheCompletion) {

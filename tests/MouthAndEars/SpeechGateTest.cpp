@@ -5,7 +5,7 @@
 #include "OvASR/OvASRBuilder.h"
 #include "Support/Exception.h"
 
-#include "LessonValidator/EspeakSynthesizer.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "OvASR/TestAudio.h"
 #include "support/RunTask.h"
 

@@ -6,7 +6,7 @@
 #include "OvASR/SherpaOnnxVad.h"
 
 #include "Languages/Languages.h"
-#include "LessonValidator/EspeakSynthesizer.h"
+#include "OvASR/EspeakSynthesizer.h"
 #include "ModelFixture.h"
 #include "TestAudio.h"
 #include "support/RunTask.h"

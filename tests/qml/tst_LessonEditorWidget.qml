@@ -92,7 +92,8 @@ Item {
             const view = open();
             const validate = named(view, "Validate answer");
             tryVerify(() => validate.enabled);
-            verify(validate.Accessible.description.indexOf("synthesiser says it") >= 0);
+            verify(validate.Accessible.description.indexOf("espeak-ng synthesises it") >= 0,
+                   validate.Accessible.description);
         }
     }
 }

@@ -98,10 +98,13 @@ class ScriptedAsr : public OvASRInterface {
 public:
     std::deque<std::optional<std::string>> answers;
     std::vector<std::size_t> sampleCounts;
+    /// What the last recognition heard.
+    std::vector<float> lastSamples;
     std::chrono::milliseconds delay{0};
 
     QCoro::Task<std::string> recognize(OvRecognizeInput input) override {
         sampleCounts.push_back(input.samples.size());
+        lastSamples = input.samples;
         if (delay.count() > 0)
             co_await QCoro::sleepFor(delay);
         auto answer = answers.empty() ? std::optional<std::string>("") : answers.front();

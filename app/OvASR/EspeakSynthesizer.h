@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OvASR/OvRecognizeInput.h"
+#include "OvRecognizeInput.h"
 
 #include <cstdint>
 #include <string>
@@ -8,8 +8,9 @@
 
 namespace orvalo {
 
-/// Speech for the lesson validator from espeak-ng's C library, in the learning
-/// language's voice, as 16 kHz mono float samples for the recogniser.
+/// Speech that checks whether the recogniser understands a text: espeak-ng's C
+/// library in the learning language's voice, as 16 kHz mono float samples. The
+/// lesson validator and the lesson editor's answer check both speak with it.
 /// espeak-ng is process-wide: it is started once and left running (this
 /// library version hangs when started again after it was stopped), and each
 /// synthesis sets its own voice under a lock.
