@@ -50,7 +50,8 @@ public:
 
     void shoot(const char* name) { saveShot(_view, QDir(_folder).filePath(QString::fromLatin1(name) + ".png")); }
 
-    QQuickItem* item(const char* objectName) { return findItem(_view.contentItem(), objectName); }
+    /// The item of that name on the top screen: screens below keep theirs.
+    QQuickItem* item(const char* objectName) { return _shownItem(_view.contentItem(), objectName); }
 
     // Clicks the item once it has stopped moving: a click during a screen's
     // transition lands where the screen was. A missing item ends the run.
@@ -79,6 +80,17 @@ public:
     }
 
 private:
+    static QQuickItem* _shownItem(QQuickItem* root, const QString& objectName) {
+        if (!root->isVisible())
+            return nullptr;
+        if (root->objectName() == objectName)
+            return root;
+        for (QQuickItem* child : root->childItems())
+            if (QQuickItem* found = _shownItem(child, objectName))
+                return found;
+        return nullptr;
+    }
+
     QQuickView& _view;
     QString _folder;
 };
