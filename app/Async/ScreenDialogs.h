@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -37,5 +38,13 @@ public:
     /// The offer to download the missing recognition model: true once it is installed.
     virtual QCoro::Task<bool> offerModelDownload() = 0;
 };
+
+/// The model offer over `screen` while it is open; false once it has gone.
+inline QCoro::Task<bool> offerModelWhileOpen(std::shared_ptr<ScreenDialogs> dialogs, QPointer<QObject> screen) {
+    if (!screen)
+        co_return false;
+    auto offering = dialogs->offerModelDownload();
+    co_return co_await offering;
+}
 
 } // namespace orvalo

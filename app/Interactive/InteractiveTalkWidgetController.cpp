@@ -19,14 +19,6 @@ using Self = QPointer<InteractiveTalkWidgetController>;
 
 QString qText(const std::string& text) { return QString::fromStdString(text); }
 
-// The offer of the missing recognition model, over the screen while it is open.
-QCoro::Task<bool> offerModel(std::shared_ptr<ScreenDialogs> dialogs, Self screen) {
-    if (!screen)
-        co_return false;
-    auto offering = dialogs->offerModelDownload();
-    co_return co_await offering;
-}
-
 } // namespace
 
 InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string learningLang, std::string knownLang,
@@ -61,7 +53,7 @@ InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string lea
         if (self)
             self->_start(self->_offerNewRecognizer(reason), "Offering a new speech recogniser");
     });
-    _mouthAndEars->setModelInstaller([self, dialogs = dialogs()] { return offerModel(dialogs, self); });
+    _mouthAndEars->setModelInstaller([self, dialogs = dialogs()] { return offerModelWhileOpen(dialogs, self.data()); });
     _redraw();
 }
 

@@ -12,14 +12,6 @@
 namespace orvalo {
 namespace {
 
-// The offer of the missing recognition model, over the editor while it is open.
-QCoro::Task<bool> offerModel(std::shared_ptr<ScreenDialogs> dialogs, QPointer<LessonEditorSpeech> speech) {
-    if (!speech)
-        co_return false;
-    auto offering = dialogs->offerModelDownload();
-    co_return co_await offering;
-}
-
 QCoro::Task<> showError(std::shared_ptr<ScreenDialogs> dialogs, QString title, std::string message) {
     // Named: GCC 12 destroys the temporaries of a co_await expression twice.
     auto showing = dialogs->showError(std::move(title), QString::fromStdString(message));
@@ -52,7 +44,7 @@ LessonEditorSpeech::LessonEditorSpeech(std::string learningLang, Services servic
                 self->_status->setState(state);
         },
         std::move(services.speech));
-    _mouthAndEars->setModelInstaller([self, dialogs = _dialogs] { return offerModel(dialogs, self); });
+    _mouthAndEars->setModelInstaller([self, dialogs = _dialogs] { return offerModelWhileOpen(dialogs, self.data()); });
 }
 
 LessonEditorSpeech::~LessonEditorSpeech() { _mouthAndEars->dispose(); }
