@@ -63,7 +63,7 @@ QCoro::Task<> LessonValidator::validateAnswer(AnswerPtr answer) {
     const std::string sentence = std::string(_langProps->imGood) + " " + text;
     OvRecognizeInput speech;
     if (_espeak) {
-        speech = _espeak->synthesize(sentence);
+        speech = _espeak->synthesizeAnswer(sentence);
     } else {
         auto synthesizing = _asr->tts(sentence);
         speech = co_await synthesizing;

@@ -42,7 +42,7 @@ QCoro::Task<OvRecognizeInput> espeakSpeech(std::string language, std::string tex
     auto synthesizing = QtConcurrent::run([language = std::move(language), text = std::move(text)] {
         Outcome outcome;
         try {
-            outcome.speech = EspeakSynthesizer(language).synthesize(text);
+            outcome.speech = EspeakSynthesizer(language).synthesizeAnswer(text);
         } catch (...) {
             outcome.failure = std::current_exception();
         }

@@ -80,4 +80,12 @@ OvRecognizeInput EspeakSynthesizer::synthesize(const std::string& text) {
     return speech;
 }
 
+OvRecognizeInput EspeakSynthesizer::synthesizeAnswer(const std::string& text) {
+    OvRecognizeInput speech = synthesize(text);
+    // espeak-ng stops at its last sound; a spoken answer ends in quiet, which
+    // tells a finished utterance from one cut off.
+    speech.samples.resize(speech.samples.size() + std::size_t(kSampleRateHz * kClosingQuietMs / 1000), 0.0f);
+    return speech;
+}
+
 } // namespace orvalo

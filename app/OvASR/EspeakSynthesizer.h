@@ -23,8 +23,14 @@ public:
     /// voice for it, and when espeak-ng cannot start.
     explicit EspeakSynthesizer(std::string language);
 
+    /// The quiet after an answer check's speech.
+    static constexpr int kClosingQuietMs = 300;
+
     /// The text spoken, resampled to 16 kHz and scaled to [-1, 1].
     OvRecognizeInput synthesize(const std::string& text);
+    /// The text spoken as an answer to recognise: synthesize() followed by
+    /// kClosingQuietMs of quiet, the way a learner's answer reaches the recogniser.
+    OvRecognizeInput synthesizeAnswer(const std::string& text);
     /// The text spoken as espeak-ng renders it: 16-bit samples at nativeSampleRateHz().
     std::vector<std::int16_t> synthesizeNative(const std::string& text);
     int nativeSampleRateHz() const { return _nativeSampleRateHz; }

@@ -149,7 +149,8 @@ TEST(LessonValidator, SpeaksEveryCheckWithEspeakInTheLearningLanguage) {
         EspeakSynthesizer espeak("es");
         for (const auto& sentence : sentences)
             expectedSamples.push_back(double(espeak.synthesizeNative(sentence).size()) * 16000.0 /
-                                      espeak.nativeSampleRateHz());
+                                          espeak.nativeSampleRateHz() +
+                                      16.0 * EspeakSynthesizer::kClosingQuietMs);
     }
     ValidatorRun run("es", ValidatorSpeech::espeak);
     runTask(run.validator.validate(lesson("En el café", {{answer({"Un café, por favor", "Café"})}})));

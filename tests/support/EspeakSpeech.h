@@ -10,13 +10,13 @@
 
 namespace orvalo::test {
 
-/// Whether `heard` is espeak-ng's speech of `text` in the voice of `language`:
-/// speech rather than silence, as long as a synthesis made now within 2 %. Not
+/// Whether `heard` is espeak-ng's answer-check speech of `text` in the voice of
+/// `language` (the closing quiet included): speech rather than silence, as long as a synthesis made now within 2 %. Not
 /// the same samples: espeak-ng varies its pauses a little from one synthesis to
 /// the next, while another voice takes a few percent longer or shorter.
 inline testing::AssertionResult isEspeakSpeechOf(const std::vector<float>& heard, const std::string& language,
                                                  const std::string& text) {
-    const auto expected = static_cast<double>(EspeakSynthesizer(language).synthesize(text).samples.size());
+    const auto expected = static_cast<double>(EspeakSynthesizer(language).synthesizeAnswer(text).samples.size());
     double energy = 0.0;
     for (const float sample : heard)
         energy += double(sample) * sample;
