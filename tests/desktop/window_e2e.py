@@ -139,6 +139,20 @@ class Window:
         field = self.find(name, ("text", "entry"))
         return field.queryText().getText(0, -1)
 
+    def wait_for_text(self, name, text, seconds=30):
+        field = self.find(name, ("text", "entry"))
+        self._wait(lambda: field.queryText().getText(0, -1) == text, f"'{text}' in '{name}'", seconds)
+
+
+def create_account(window):
+    """From the onboarding page to the mode selection of a new account."""
+    window.press("Sign in")
+    window.press("Create account")
+    window.type_into("E-mail", f"  {EMAIL} ")
+    window.type_into("Password", PASSWORD)
+    window.press("Create account")
+    window.find("Version 0.5.14")
+
 
 def run(program, server_binary, source_dir):
     with tempfile.TemporaryDirectory(prefix="orvalo-window-e2e-") as folder, \
@@ -148,13 +162,7 @@ def run(program, server_binary, source_dir):
         app = session.start_app(program)
         window = Window(pyatspi, app, Path(folder) / "app.log")
 
-        window.press("Sign in")  # the onboarding page
-        window.press("Create account")
-        window.type_into("E-mail", f"  {EMAIL} ")
-        window.type_into("Password", PASSWORD)
-        window.press("Create account")
-
-        window.find("Version 0.5.14")
+        create_account(window)
         known = window.find("Known lang", ("combo box",))
         learning = window.find("Learning lang", ("combo box",))
         assert known.description == "German", known.description  # LANG=de_DE
