@@ -119,6 +119,11 @@ QCoro::Task<> MouthAndEars::_initSpeechGate() {
     }
     _speechGate = std::make_shared<SpeechGate>(std::move(detector));
     _speechGate->setEnabled(listenOnlyWhileISpeak);
+    const std::weak_ptr<MouthAndEars> self = weak_from_this();
+    _speechGate->setUtteranceEndListener([self] {
+        if (const auto controller = self.lock())
+            controller->_recognizeFinishedUtterance();
+    });
 }
 
 QCoro::Task<> MouthAndEars::_initTTS() {
@@ -380,8 +385,20 @@ QCoro::Task<> MouthAndEars::_startRecording() {
 void MouthAndEars::_sendDataToAsr(const QByteArray& chunk) {
     _audioWindow.append(chunk);
     _speechGate->hear(chunk);
-    if (_asrInProgress || _nowMs() < _lastAsrEndMs + _minAsrIntervalMs || !_asr || _asr == _lostAsr ||
-        !_speechGate->mayRecognize())
+    _recognizeIfDue();
+}
+
+void MouthAndEars::_recognizeFinishedUtterance() {
+    if (_isListening && _speechGate->utteranceEnded())
+        _recognizeIfDue();
+}
+
+void MouthAndEars::_recognizeIfDue() {
+    if (_asrInProgress || !_asr || _asr == _lostAsr)
+        return;
+    // A finished utterance is recognised at once: the learner waits for it.
+    const bool pauseOver = _nowMs() >= _lastAsrEndMs + _minAsrIntervalMs;
+    if ((!pauseOver && !_speechGate->utteranceEnded()) || !_speechGate->mayRecognize())
         return;
     _speechGate->recognitionStarted();
     _setAsrInProgress(true);
@@ -412,6 +429,7 @@ QCoro::Task<> MouthAndEars::_recognize(std::vector<float> samples) {
         _textRecognizedCallback(*text);
     }
     _setAsrInProgress(false);
+    _recognizeFinishedUtterance();
 }
 
 void MouthAndEars::_textRecognizedCallback(const std::string& text) {

@@ -109,6 +109,11 @@ public:
     static std::vector<float> _preprocessAudio(const QByteArray& window);
     /// One chunk of the recorder's PCM stream.
     void _sendDataToAsr(const QByteArray& chunk);
+    /// Starts a recognition of the window when one is due: after the pause
+    /// between recognitions, or at once when an utterance ended.
+    void _recognizeIfDue();
+    /// While listening, recognises an utterance that ended and was not heard yet.
+    void _recognizeFinishedUtterance();
 
 private:
     QCoro::Task<> _initTTS();

@@ -29,6 +29,8 @@ void SpeechGate::setEnabled(bool enabled) { _enabled = enabled; }
 
 void SpeechGate::startStream() {
     _speechSinceRecognition = false;
+    _speaking = false;
+    _utteranceEnded = false;
     _chunksBeforeRecognition = _chunksHeard;
     _lastDecisionWasOpen = true;
     if (isActive())
@@ -52,10 +54,21 @@ QCoro::Task<> SpeechGate::_detect(std::vector<float> samples, std::uint64_t chun
     } catch (const std::exception& error) {
         failure = describeFailure(error);
     }
-    if (failure)
+    if (failure) {
         _detectorFailed(*failure);
-    else if (speech && chunkNumber > _chunksBeforeRecognition)
+        co_return;
+    }
+    const bool ended = _speaking && !speech;
+    _speaking = speech;
+    if (chunkNumber <= _chunksBeforeRecognition)
+        co_return; // a recognition already heard this chunk
+    if (speech)
         _speechSinceRecognition = true;
+    if (ended) {
+        _utteranceEnded = true;
+        if (_onUtteranceEnded)
+            _onUtteranceEnded();
+    }
 }
 
 void SpeechGate::_detectorFailed(const std::string& failure) {
@@ -66,7 +79,7 @@ void SpeechGate::_detectorFailed(const std::string& failure) {
 }
 
 bool SpeechGate::mayRecognize() {
-    const bool open = !isActive() || _speechSinceRecognition;
+    const bool open = !isActive() || _speechSinceRecognition || _utteranceEnded;
     if (open != _lastDecisionWasOpen)
         log(open ? "Speech heard: recognition resumes" : "No speech heard: recognition waits for speech");
     _lastDecisionWasOpen = open;
@@ -75,6 +88,7 @@ bool SpeechGate::mayRecognize() {
 
 void SpeechGate::recognitionStarted() {
     _speechSinceRecognition = false;
+    _utteranceEnded = false;
     _chunksBeforeRecognition = _chunksHeard;
 }
 

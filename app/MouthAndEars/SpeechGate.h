@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace orvalo {
@@ -14,8 +15,10 @@ namespace orvalo {
 /// started, so silence and noise are never recognised (Whisper writes words
 /// for them). Every chunk goes to a voice-activity detector in the worker
 /// process; its answers arrive later, in order. Without a detector, or once it
-/// fails, or while switched off, the gate is always open. Make it with
-/// std::make_shared; lives on the UI thread.
+/// fails, or while switched off, the gate is always open. It also tells when
+/// an utterance ends (the detector's speech gives way to quiet), so that the
+/// finished answer is recognised without waiting for the next turn. Make it
+/// with std::make_shared; lives on the UI thread.
 class SpeechGate : public std::enable_shared_from_this<SpeechGate> {
 public:
     /// `detector` may be null: the gate is then always open.
@@ -34,6 +37,10 @@ public:
     /// Whether a recognition may start now. Logs the first refusal after
     /// speech and the first consent after silence, not every refusal.
     bool mayRecognize();
+    /// An utterance ended in audio that no recognition has heard yet.
+    bool utteranceEnded() const { return isActive() && _utteranceEnded; }
+    /// Called when the detector reports the end of an utterance.
+    void setUtteranceEndListener(std::function<void()> listener) { _onUtteranceEnded = std::move(listener); }
     /// A recognition starts now: from here on, only newer audio counts.
     void recognitionStarted();
     /// Releases the detector (not waited for).
@@ -48,6 +55,10 @@ private:
     std::uint64_t _chunksHeard = 0;
     std::uint64_t _chunksBeforeRecognition = 0;
     bool _speechSinceRecognition = false;
+    /// The detector's last answer, in stream order.
+    bool _speaking = false;
+    bool _utteranceEnded = false;
+    std::function<void()> _onUtteranceEnded;
     bool _lastDecisionWasOpen = true;
 };
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace orvalo;
@@ -54,6 +55,31 @@ QByteArray pcm(const std::vector<std::int16_t>& samples) {
     QByteArray bytes(static_cast<qsizetype>(samples.size() * 2), '\0');
     std::memcpy(bytes.data(), samples.data(), bytes.size());
     return bytes;
+}
+
+/// A detector that calls a chunk speech when its samples are not zero, and answers at once.
+class LevelDetector : public OvVoiceActivityInterface {
+public:
+    QCoro::Task<bool> detectSpeech(OvRecognizeInput input) override {
+        co_return std::any_of(input.samples.begin(), input.samples.end(), [](float sample) { return sample != 0; });
+    }
+    QCoro::Task<> resetVoiceActivity() override { co_return; }
+    QCoro::Task<> dispose() override { co_return; }
+};
+
+QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>> levelDetector() {
+    co_return std::make_shared<LevelDetector>();
+}
+
+/// A controller on the scripted detector, listening from a clock well past the
+/// pause between recognitions; `gate` switches the speech gate.
+std::unique_ptr<Controller> listeningByLevel(bool gate) {
+    auto controller = std::make_unique<Controller>("en", &levelDetector);
+    controller->preferences->strings[MouthAndEars::kListenOnlyWhileISpeakKey] = gate ? "true" : "false";
+    runTask(controller->mouth->initialize());
+    controller->clock->ms = 10000;
+    controller->listen();
+    return controller;
 }
 
 std::string failureOf(Controller& controller) {
@@ -455,4 +481,47 @@ TEST(MouthAndEars, WithTheSpeechGateSwitchedOffListensAsBefore) {
     EXPECT_FALSE(controller.mouth->listenOnlyWhileISpeak);
     runTask(controller.mouth->stopListening());
     controller.mouth->dispose();
+}
+
+// The scripted detector hears speech in non-zero chunks; 100 ms chunks, the
+// clock moved by hand. A recognition starts on the first speech.
+TEST(MouthAndEars, TheEndOfAnUtteranceIsRecognisedAtOnceWhenTheRecogniserIsIdle) {
+    const auto controller = listeningByLevel(true);
+    controller->chunk(1600, 1000);
+    controller->clock->ms += 100;
+    controller->chunk(1600, 1000); // within the pause: waits
+    controller->clock->ms += 100;
+    controller->chunk(1600, 0); // the utterance ends, 200 ms after the last recognition
+    EXPECT_EQ(controller->asr->sampleCounts, (std::vector<std::size_t>{1600, 4800}));
+    controller->clock->ms += 1000;
+    controller->chunk(1600, 0);
+    EXPECT_EQ(controller->asr->sampleCounts.size(), 2u) << "quiet after it is not recognised";
+    runTask(controller->mouth->stopListening());
+    controller->mouth->dispose();
+}
+
+TEST(MouthAndEars, AnUtteranceEndingDuringARecognitionIsRecognisedAsSoonAsThatOneEnds) {
+    const auto controller = listeningByLevel(true);
+    controller->asr->delay = 100ms;
+    controller->chunk(1600, 1000); // starts a recognition that takes 100 ms
+    controller->chunk(1600, 0);    // the utterance ends while it runs
+    EXPECT_EQ(controller->asr->sampleCounts, (std::vector<std::size_t>{1600}));
+    // The clock stands still: only the end of the first recognition can start the second.
+    for (int wait = 0; wait < 200 && controller->asr->sampleCounts.size() < 2; ++wait)
+        runTask(QCoro::sleepFor(10ms));
+    EXPECT_EQ(controller->asr->sampleCounts, (std::vector<std::size_t>{1600, 3200}));
+    runTask(controller->mouth->stopListening());
+    controller->mouth->dispose();
+}
+
+TEST(MouthAndEars, WithTheSpeechGateOffTheEndOfAnUtteranceWaitsForThePause) {
+    const auto controller = listeningByLevel(false);
+    for (const std::int16_t level : {1000, 1000, 0, 0, 0, 0, 0}) {
+        controller->chunk(1600, level);
+        controller->clock->ms += 100;
+    }
+    EXPECT_EQ(controller->asr->sampleCounts, (std::vector<std::size_t>{1600, 9600}))
+        << "at the start and 500 ms later, as without a detector";
+    runTask(controller->mouth->stopListening());
+    controller->mouth->dispose();
 }

@@ -177,3 +177,33 @@ TEST(SpeechGate, IsAlwaysOpenWhenSwitchedOffWithoutADetectorOrOnceItFails) {
                          "Voice activity detection failed, recognising without it: Exception: worker gone"});
     EXPECT_EQ(failing.detector->asked, 1) << "a failed detector is not asked again";
 }
+
+// The detector holds an utterance open through quiet shorter than its hold
+// (a learner who pauses between words) and ends it after longer quiet.
+TEST(SpeechGate, TellsTheEndOfAnUtteranceOnlyAfterQuietLongerThanTheHold) {
+    struct Case {
+        double pauseSeconds;
+        int ends;
+    };
+    EspeakSynthesizer espeak("en");
+    const std::vector<float> first = espeak.synthesize("thank you I am good").samples;
+    const std::vector<float> second = espeak.synthesize("how are you").samples;
+    for (const Case& c : {Case{0.1, 1}, Case{0.8, 2}}) {
+        Gate gate;
+        int ends = 0;
+        gate.gate->setUtteranceEndListener([&] { ++ends; });
+        std::vector<float> said = first;
+        const std::vector<float> pause = silence(c.pauseSeconds);
+        said.insert(said.end(), pause.begin(), pause.end());
+        said.insert(said.end(), second.begin(), second.end());
+        gate.hear(said);
+        EXPECT_EQ(ends, c.ends - 1) << "before the last quiet, pause " << c.pauseSeconds << " s";
+        EXPECT_EQ(gate.gate->utteranceEnded(), c.ends > 1);
+        gate.hear(silence(1.0));
+        EXPECT_EQ(ends, c.ends) << "pause " << c.pauseSeconds << " s";
+        EXPECT_TRUE(gate.gate->utteranceEnded());
+        EXPECT_TRUE(gate.gate->mayRecognize()) << "the finished utterance is due for recognition";
+        gate.gate->recognitionStarted();
+        EXPECT_FALSE(gate.gate->utteranceEnded()) << "the recognition hears it";
+    }
+}
