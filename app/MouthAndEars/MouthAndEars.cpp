@@ -119,6 +119,7 @@ QCoro::Task<> MouthAndEars::_initSpeechGate() {
     }
     _speechGate = std::make_shared<SpeechGate>(std::move(detector));
     _speechGate->setEnabled(listenOnlyWhileISpeak);
+    _speechGate->setTellsUtteranceEnds(_services.recognizeAtUtteranceEnd);
     const std::weak_ptr<MouthAndEars> self = weak_from_this();
     _speechGate->setUtteranceEndListener([self] {
         if (const auto controller = self.lock())

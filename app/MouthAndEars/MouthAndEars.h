@@ -32,6 +32,9 @@ struct MouthAndEarsServices {
     /// The voice-activity detector for the speech gate; when it fails, the
     /// controller recognises without the gate.
     std::function<QCoro::Task<std::shared_ptr<OvVoiceActivityInterface>>()> createVoiceActivity;
+    /// Whether the gate's end of an utterance starts its recognition at once;
+    /// false keeps only the pause between recognitions (the benchmark compares both).
+    bool recognizeAtUtteranceEnd = true;
 };
 
 struct TtsAndAsrResult {

@@ -64,7 +64,7 @@ QCoro::Task<> SpeechGate::_detect(std::vector<float> samples, std::uint64_t chun
         co_return; // a recognition already heard this chunk
     if (speech)
         _speechSinceRecognition = true;
-    if (ended) {
+    if (ended && _tellsUtteranceEnds) {
         _utteranceEnded = true;
         if (_onUtteranceEnded)
             _onUtteranceEnded();

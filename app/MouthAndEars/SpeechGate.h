@@ -39,6 +39,8 @@ public:
     bool mayRecognize();
     /// An utterance ended in audio that no recognition has heard yet.
     bool utteranceEnded() const { return isActive() && _utteranceEnded; }
+    /// Off, ends of utterances are not told and do not open the gate.
+    void setTellsUtteranceEnds(bool tells) { _tellsUtteranceEnds = tells; }
     /// Called when the detector reports the end of an utterance.
     void setUtteranceEndListener(std::function<void()> listener) { _onUtteranceEnded = std::move(listener); }
     /// A recognition starts now: from here on, only newer audio counts.
@@ -58,6 +60,7 @@ private:
     /// The detector's last answer, in stream order.
     bool _speaking = false;
     bool _utteranceEnded = false;
+    bool _tellsUtteranceEnds = true;
     std::function<void()> _onUtteranceEnded;
     bool _lastDecisionWasOpen = true;
 };

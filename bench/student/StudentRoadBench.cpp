@@ -203,20 +203,40 @@ double statusMiB(pid_t pid, const char* field) {
     return 0.0;
 }
 
+/// The fields of /proc/PID/stat after the command's name (the state first).
+QList<QByteArray> statFields(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
 std::vector<pid_t> childProcesses() {
     std::vector<pid_t> children;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
-        QFile stat("/proc/" + entry + "/stat");
-        if (!numeric || !stat.open(QIODevice::ReadOnly))
+        if (!numeric)
             continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        const QList<QByteArray> fields = statFields(pid);
         if (fields.size() > 1 && fields[1].toInt() == getpid())
             children.push_back(pid);
     }
     return children;
+}
+
+/// User and system time of this process and its running children (the workers), in seconds.
+double cpuSeconds() {
+    double ticks = 0;
+    std::vector<pid_t> processes = childProcesses();
+    processes.push_back(getpid());
+    for (const pid_t pid : processes) {
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() > 12)
+            ticks += fields[11].toDouble() + fields[12].toDouble(); // utime, stime
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 double folderMiB(const QString& path) {
@@ -231,11 +251,21 @@ double folderMiB(const QString& path) {
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const int answers = argc > 1 ? std::atoi(argv[1]) : 24;
-    const bool withView = !(argc > 2 && std::strcmp(argv[2], "--without-view") == 0);
+    bool withView = true;
+    bool pauseOnly = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--without-view") == 0)
+            withView = false;
+        else if (std::strcmp(argv[i], "--pause-only") == 0)
+            pauseOnly = true;
+        else
+            fail(std::string("unknown option ") + argv[i]);
+    }
     const QString modelDir = qEnvironmentVariable("ORVALO_MODEL_DIR");
     const QString sentence = qEnvironmentVariable("ORVALO_BENCH_SENTENCE");
     if (answers < 1 || modelDir.isEmpty() || sentence.isEmpty())
-        fail("usage: ORVALO_MODEL_DIR=DIR ORVALO_BENCH_SENTENCE=TEXT student_road_bench [ANSWERS] [--without-view]");
+        fail("usage: ORVALO_MODEL_DIR=DIR ORVALO_BENCH_SENTENCE=TEXT student_road_bench [ANSWERS] [--without-view] "
+             "[--pause-only]");
 
     Stopwatch stopwatch;
     StallMeter idle;
@@ -265,6 +295,8 @@ int main(int argc, char** argv) {
         std::make_shared<CountingKeepAwake>(),
         InteractiveTalkTimings{},
         {}};
+    // The schedule before utterance ends started recognitions, for comparison.
+    services.speech.recognizeAtUtteranceEnd = !pauseOnly;
     InteractiveTalkWidgetController screen("en", "pl", services);
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -327,6 +359,8 @@ int main(int argc, char** argv) {
     // and the phases the learner answers in, from listening to the balloon's end.
     StallMeter lesson;
     lesson.start();
+    const double lessonStartMs = stopwatch.nowMs();
+    const double cpuAtStartSeconds = cpuSeconds();
     StallMeter answering;
     QObject::connect(screen.balloon(), &PointsBalloonWidgetController::shownChanged, [&] {
         if (!screen.balloon()->shown())
@@ -363,6 +397,8 @@ int main(int argc, char** argv) {
                      latencies.back(), decodes.back());
     }
     lesson.stop();
+    const double lessonMinutes = (stopwatch.nowMs() - lessonStartMs) / 60000.0;
+    const double cpuPerMinute = (cpuSeconds() - cpuAtStartSeconds) / lessonMinutes;
     learner.closeWriteChannel();
     learner.waitForFinished();
 
@@ -374,13 +410,16 @@ int main(int argc, char** argv) {
                     percentile(values, 0.9), *std::min_element(values.begin(), values.end()),
                     *std::max_element(values.begin(), values.end()));
     };
-    std::printf("%d spoken answers of \"%s\"\n", answers, qPrintable(sentence));
-    line("end of speech -> accepted (target: median <= 1000 ms)", latencies);
+    std::printf("%d spoken answers of \"%s\", recognised %s\n", answers, qPrintable(sentence),
+                pauseOnly ? "after the pause between recognitions only" : "also at once when an utterance ends");
+    line("end of speech -> accepted (target: median <= 450, p90 <= 700, max <= 1000)", latencies);
     line("  end of speech -> the accepting recognition starts", waits);
     line("  the accepting recognition (decoding in the worker)", decodes);
     line("  recognised -> accepted (the screen)", handlings);
     line("every recognition during the lesson", allRecognitions);
     line("the recording played out (pacat drained) -> accepted", afterSpeaker);
+    std::printf("recognitions per answer: %.1f\n", double(recognitions.size()) / answers);
+    std::printf("CPU of the app and its workers per minute of the lesson: %.1f s\n", cpuPerMinute);
     std::printf("UI-thread stalls listening, recognising, balloon (%zu ticks): p99 %.2f ms, max %.2f ms "
                 "(target p99 <= 2, max <= 16)\n",
                 answering.ticks(), answering.percentileMs(0.99), answering.maxMs());
