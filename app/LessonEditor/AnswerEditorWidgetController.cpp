@@ -20,7 +20,7 @@ void AnswerEditorWidgetController::setVariant(int row, const QString& text) {
         return;
     _variantTexts[row] = text;
     _answer->learningLang[static_cast<std::size_t>(row)] = text.toStdString();
-    _actions.edited();
+    _actions.edits.typed({_answer, LintField::Variant, static_cast<std::size_t>(row)});
 }
 
 void AnswerEditorWidgetController::setKnownLang(const QString& text) {
@@ -29,7 +29,7 @@ void AnswerEditorWidgetController::setKnownLang(const QString& text) {
     _knownLangText = text;
     _answer->knownLang = text.toStdString();
     emit knownLangChanged();
-    _actions.edited();
+    _actions.edits.typed({_answer, LintField::AnswerTranslation, std::nullopt});
 }
 
 void AnswerEditorWidgetController::onAddAnswerVariant() {
@@ -38,7 +38,7 @@ void AnswerEditorWidgetController::onAddAnswerVariant() {
     _variantTexts.append(QString());
     _answer->learningLang.emplace_back();
     emit variantRowsChanged();
-    _actions.edited();
+    _actions.edits.reshaped();
 }
 
 void AnswerEditorWidgetController::onDeleteAnswerVariant(int row) {
@@ -47,7 +47,7 @@ void AnswerEditorWidgetController::onDeleteAnswerVariant(int row) {
     _variantTexts.removeAt(row);
     _answer->learningLang.erase(_answer->learningLang.begin() + row);
     emit variantRowsChanged();
-    _actions.edited();
+    _actions.edits.variantRemoved(_answer, static_cast<std::size_t>(row));
 }
 
 void AnswerEditorWidgetController::say() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardEdits.h"
+
 #include "LessonModel/Answer.h"
 #include "LessonModel/TranslationPair.h"
 
@@ -37,8 +39,7 @@ public:
         std::function<void()> deleteAnswer;
         std::function<void(const TranslationPair&)> say;
         std::function<void(AnswerPtr)> validate;
-        /// Any text or variant of the record changed.
-        std::function<void()> edited;
+        CardEdits edits;
     };
 
     AnswerEditorWidgetController(AnswerPtr answer, Actions actions, QObject* parent = nullptr);

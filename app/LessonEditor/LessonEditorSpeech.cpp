@@ -22,6 +22,7 @@ QCoro::Task<> showError(std::shared_ptr<ScreenDialogs> dialogs, QString title, s
 
 LessonEditorSpeech::LessonEditorSpeech(std::string learningLang, Services services, QObject* parent)
     : QObject(parent), _dialogs(std::move(services.dialogs)), _close(std::move(services.close)),
+      _highlight(services.highlight),
       _status(new MouthAndEarsStatusWidgetController(this)) {
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
@@ -137,7 +138,7 @@ void LessonEditorSpeech::_heard(const QuestionPtr& question, const std::string& 
         return;
     startDetached(_mouthAndEars->stopListening(), "Stopping listening", _mouthAndEars);
     _setRecognizedPair(question, match);
-    QTimer::singleShot(kHighlightMs, this, [this, match] {
+    QTimer::singleShot(_highlight, this, [this, match] {
         if (_recognizedAnswer == match)
             _setRecognizedPair(nullptr, nullptr);
     });

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,10 +36,9 @@ public:
         MouthAndEarsServices speech;
         /// Takes the editor off the screen; called when speech cannot start.
         std::function<void()> close;
+        /// How long the answer heard stays highlighted.
+        std::chrono::milliseconds highlight;
     };
-
-    /// How long the answer heard stays highlighted.
-    static constexpr int kHighlightMs = 3000;
 
     /// Makes the speech controller for `learningLang`; initializeAsr() starts it.
     LessonEditorSpeech(std::string learningLang, Services services, QObject* parent = nullptr);
@@ -81,6 +81,7 @@ private:
 
     std::shared_ptr<ScreenDialogs> _dialogs;
     std::function<void()> _close;
+    std::chrono::milliseconds _highlight;
     MouthAndEarsStatusWidgetController* _status;
     std::shared_ptr<MouthAndEars> _mouthAndEars;
     ForegroundListening _foregroundListening;

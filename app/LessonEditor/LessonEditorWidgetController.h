@@ -1,42 +1,35 @@
 #pragma once
 
+#include "LessonCheckPresentation.h"
+#include "LessonEditorFields.h"
 #include "LessonEditorSpeech.h"
-#include "QuestionEditorWidgetController.h"
+#include "LessonEditorTimings.h"
+#include "LessonSaver.h"
+#include "QuestionCardList.h"
 
 #include "Async/ScreenController.h"
 #include "LessonModel/Lesson.h"
 #include "crudl/LessonCrud.h"
 
-#include <QList>
-#include <QStringList>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <memory>
 
 namespace orvalo {
 
-/// The controller of LessonEditorWidget.qml: one lesson's title, description
-/// and question cards, edited in place; saving (create, then update); and the
-/// lesson check's findings while the author types. Owns its lesson service and
-/// its speech (LessonEditorSpeech), which speaks, listens and validates for the cards.
+/// The controller of LessonEditorWidget.qml: one lesson edited in place, made
+/// of its fields (LessonEditorFields), its question cards (QuestionCardList),
+/// its speech (LessonEditorSpeech), its saving (LessonSaver) and the lesson
+/// check beside them (LessonCheckPresentation); it wires them together, starts
+/// them when shown and leaves on "Back".
 class LessonEditorWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the teacher-mode screens")
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
-    Q_PROPERTY(QString learningLang READ learningLang CONSTANT)
-    Q_PROPERTY(QString knownLang READ knownLang CONSTANT)
-    /// QuestionEditorWidgetControllers, in the lesson's order.
-    Q_PROPERTY(QList<QObject*> questions READ questions NOTIFY questionsChanged)
-    /// The lesson check's findings about the lesson itself (title, description, languages).
-    Q_PROPERTY(QStringList lessonFindings READ lessonFindings NOTIFY lessonFindingsChanged)
-    /// The short message bar ("Lesson saved."); empty when hidden.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    /// A save runs: "Save" waits for it.
-    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(orvalo::LessonEditorFields* fields READ fields CONSTANT)
+    Q_PROPERTY(orvalo::QuestionCardList* cards READ cards CONSTANT)
+    Q_PROPERTY(orvalo::LessonSaver* saver READ saver CONSTANT)
+    Q_PROPERTY(orvalo::LessonCheckPresentation* check READ check CONSTANT)
     Q_PROPERTY(orvalo::LessonEditorSpeech* speech READ speech CONSTANT)
 
 public:
@@ -44,81 +37,40 @@ public:
         std::shared_ptr<LessonRepository> lessons;
         std::shared_ptr<ScreenDialogs> dialogs;
         MouthAndEarsServices speech;
+        LessonEditorTimings timings;
     };
-
-    static constexpr int kSavedMessageMs = 2000;
 
     /// Starts the speech controller and reads the other lessons (for the title check) when shown.
     LessonEditorWidgetController(LessonPtr lesson, Services services, QObject* parent = nullptr);
     ~LessonEditorWidgetController() override;
 
     const LessonPtr& lesson() const { return _lesson; }
-    QString title() const { return _lessonTitleTEC; }
-    QString description() const { return _lessonDescriptionTEC; }
-    QString learningLang() const { return QString::fromStdString(_lesson->learningLang); }
-    QString knownLang() const { return QString::fromStdString(_lesson->knownLang); }
-    QList<QObject*> questions() const;
-    QStringList lessonFindings() const { return _lessonFindings; }
-    QString message() const { return _message; }
-    bool saving() const { return _saving; }
-    /// Something differs from what was opened or last saved.
-    bool hasUnsavedChanges() const;
+    LessonEditorFields* fields() const { return _fields; }
+    QuestionCardList* cards() const { return _cards; }
+    LessonSaver* saver() const { return _saver; }
+    LessonCheckPresentation* check() const { return _check; }
     LessonEditorSpeech* speech() const { return _speech; }
-    /// Every finding of the lesson check, lesson and questions together.
-    int findingCount() const { return _findingCount; }
 
-    void setTitle(const QString& text);
-    void setDescription(const QString& text);
-
-    Q_INVOKABLE void addQuestion();
+    /// "Save": every finding of the lesson check shows from now on, then the lesson is saved.
     Q_INVOKABLE void save();
     /// "Back": asks first only when something is unsaved.
     Q_INVOKABLE void back();
 
-    QCoro::Task<> saveLesson();
     QCoro::Task<> leave();
-    QCoro::Task<> deleteQuestion(QuestionPtr question);
-    /// Reads the other lessons of the pair for the title check; a failure is logged.
-    QCoro::Task<> loadOtherLessons();
-
-signals:
-    void titleChanged();
-    void descriptionChanged();
-    void questionsChanged();
-    void lessonFindingsChanged();
-    void messageChanged();
-    void savingChanged();
 
 protected:
     void onShown() override;
 
 private:
-    QCoro::Task<> _offerReload(std::string stateMessage);
-    void _adoptLesson(const LessonPtr& stored);
-    /// What is stored now, to tell whether anything is left to save.
-    void _markSaved(const Lesson& stored);
-    void _setSaving(bool saving);
-    void _rebuildQuestionCards();
-    QuestionEditorWidgetController* _makeQuestionCard(const QuestionPtr& question);
-    void _showRecognizedAnswer();
-    void _setMessage(const QString& message);
-    void _runLint();
+    void _showReloadedLesson();
 
     LessonPtr _lesson;
     Services _services;
-    QString _lessonTitleTEC;
-    QString _lessonDescriptionTEC;
     LessonEditorSpeech* _speech;
-    std::vector<QuestionEditorWidgetController*> _questionCards;
-    std::vector<LessonPtr> _otherLessons;
-    QStringList _lessonFindings;
-    int _findingCount = 0;
-    QString _message;
-    QTimer _messageTimer;
-    bool _saving = false;
-    /// The edited lesson's key when it was opened, to leave it out of the other lessons.
-    const std::string _openedKey = _lesson->makeUniqueId();
-    std::string _savedJson;
+    LessonCheckPresentation* _check;
+    LessonEditorFields* _fields;
+    QuestionCardList* _cards;
+    LessonSaver* _saver;
 };
 
 } // namespace orvalo

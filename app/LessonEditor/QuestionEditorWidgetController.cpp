@@ -25,7 +25,7 @@ AnswerEditorWidgetController* QuestionEditorWidgetController::_makeAnswerCard(co
             if (self)
                 startDetached(self->deleteAnswer(answer), "Deleting an answer");
         },
-        _actions.say, _actions.validate, _actions.edited};
+        _actions.say, _actions.validate, _actions.edits};
     auto* card = new AnswerEditorWidgetController(answer, std::move(actions), this);
     card->setCanValidate(_canValidate);
     card->setHighlighted(answer == _highlightedAnswer);
@@ -42,7 +42,7 @@ void QuestionEditorWidgetController::setAskLearning(const QString& text) {
     _questionLearningLangTEC = text;
     _question->ask->learningLang = text.toStdString();
     emit askLearningChanged();
-    _actions.edited();
+    _actions.edits.typed({_question, LintField::Ask, std::nullopt});
 }
 
 void QuestionEditorWidgetController::setAskKnown(const QString& text) {
@@ -51,7 +51,7 @@ void QuestionEditorWidgetController::setAskKnown(const QString& text) {
     _questionKnownLangTEC = text;
     _question->ask->knownLang = text.toStdString();
     emit askKnownChanged();
-    _actions.edited();
+    _actions.edits.typed({_question, LintField::AskTranslation, std::nullopt});
 }
 
 void QuestionEditorWidgetController::askAndListen() { _actions.askQuestion(_question); }
@@ -64,7 +64,7 @@ void QuestionEditorWidgetController::addAnswer() {
     _question->answers.push_back(answer);
     _answerCards.push_back(_makeAnswerCard(answer));
     emit answersChanged();
-    _actions.edited();
+    _actions.edits.reshaped();
 }
 
 QCoro::Task<> QuestionEditorWidgetController::deleteAnswer(AnswerPtr answer) {
@@ -85,7 +85,7 @@ QCoro::Task<> QuestionEditorWidgetController::deleteAnswer(AnswerPtr answer) {
     (*card)->deleteLater();
     cards.erase(card);
     emit self->answersChanged();
-    self->_actions.edited();
+    self->_actions.edits.reshaped();
 }
 
 void QuestionEditorWidgetController::setHighlightedAnswer(const AnswerPtr& answer) {

@@ -36,8 +36,7 @@ public:
         std::function<void(const TranslationPair&)> say;
         std::function<void(QuestionPtr)> askQuestion;
         std::function<void(AnswerPtr)> validate;
-        /// Any text, answer or variant of the record changed.
-        std::function<void()> edited;
+        CardEdits edits;
     };
 
     QuestionEditorWidgetController(QuestionPtr question, std::shared_ptr<ScreenDialogs> dialogs, Actions actions,

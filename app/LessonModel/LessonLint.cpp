@@ -35,18 +35,19 @@ std::vector<LintWarning> LessonLint::check(const std::vector<LessonPtr>& lessons
 
 void LessonLint::_checkLesson(const Lesson& lesson, std::size_t lessonIndex,
                               std::vector<LintWarning>& warnings) {
-    const auto warn = [&](std::string message) {
-        warnings.push_back({lessonIndex, std::move(message), std::nullopt});
+    const auto warn = [&](std::string message, LintField field) {
+        warnings.push_back({lessonIndex, std::move(message), std::nullopt, {{field, {}, {}, {}}}});
     };
     for (const auto& [name, code] : {std::pair{"learning", &lesson.learningLang},
                                      std::pair{"known", &lesson.knownLang}}) {
         if (!Languages::contains(*code))
-            warn(std::string(name) + " language " + inQuotes(*code) + " is not a supported language");
+            warn(std::string(name) + " language " + inQuotes(*code) + " is not a supported language",
+                 LintField::Language);
     }
     if (!LessonOperations::isMatchable(lesson.title))
-        warn("empty title");
+        warn("empty title", LintField::Title);
     if (isBlank(lesson.description))
-        warn("empty description");
+        warn("empty description", LintField::Description);
 
     std::map<std::string, std::size_t> firstQuestionByAsk;
     for (std::size_t q = 0; q < lesson.questions.size(); ++q) {
@@ -56,32 +57,38 @@ void LessonLint::_checkLesson(const Lesson& lesson, std::size_t lessonIndex,
         const auto [first, inserted] = firstQuestionByAsk.emplace(
             LessonOperations::normalizeText(question.ask->learningLang), q);
         if (!inserted)
-            warnings.push_back(
-                {lessonIndex, context + ": same ask text as question " + std::to_string(first->second + 1), q});
+            warnings.push_back({lessonIndex,
+                                context + ": same ask text as question " + std::to_string(first->second + 1),
+                                q,
+                                {{LintField::Ask, q, {}, {}}, {LintField::Ask, first->second, {}, {}}}});
         _checkQuestion(question, context, lessonIndex, q, warnings);
     }
 }
 
 void LessonLint::_checkQuestion(const Question& question, const std::string& context, std::size_t lessonIndex,
                                 std::size_t questionIndex, std::vector<LintWarning>& warnings) {
-    const auto warn = [&](std::string message) {
-        warnings.push_back({lessonIndex, context + ": " + std::move(message), questionIndex});
+    const auto warn = [&](std::string message, std::vector<LintPlace> places) {
+        warnings.push_back({lessonIndex, context + ": " + std::move(message), questionIndex, std::move(places)});
+    };
+    const auto inAnswer = [&](LintField field, std::size_t answer, std::optional<std::size_t> variant = {}) {
+        return LintPlace{field, questionIndex, answer, variant};
     };
     if (isBlank(question.ask->learningLang))
-        warn("empty ask text");
+        warn("empty ask text", {{LintField::Ask, questionIndex, {}, {}}});
     if (isBlank(question.ask->knownLang))
-        warn("empty translation");
+        warn("empty translation", {{LintField::AskTranslation, questionIndex, {}, {}}});
     for (std::size_t a = 0; a < question.answers.size(); ++a) {
         const Answer& answer = *question.answers[a];
         const std::string answerName = answerContext(answer, a);
         if (answer.learningLang.empty())
-            warn(answerName + ": no variant");
+            warn(answerName + ": no variant", {inAnswer(LintField::Variant, a)});
         if (isBlank(answer.knownLang))
-            warn(answerName + ": empty translation");
+            warn(answerName + ": empty translation", {inAnswer(LintField::AnswerTranslation, a)});
         for (std::size_t v = 0; v < answer.learningLang.size(); ++v) {
             if (!LessonOperations::isMatchable(answer.learningLang[v]))
                 warn(answerName + ": variant " + std::to_string(v + 1) +
-                     " is empty once punctuation is ignored, so it never matches");
+                         " is empty once punctuation is ignored, so it never matches",
+                     {inAnswer(LintField::Variant, a, v)});
         }
         // Saying any variant of this answer also says a variant of an earlier
         // answer, and the earlier answer wins.
@@ -97,7 +104,8 @@ void LessonLint::_checkQuestion(const Question& question, const std::string& con
             const auto winnerIndex = static_cast<std::size_t>(
                 std::find(earlier.begin(), earlier.end(), winner) - earlier.begin());
             warn(answerName + ": can never be recognised, an earlier answer matches every variant (" +
-                 answerContext(*winner, winnerIndex) + ")");
+                     answerContext(*winner, winnerIndex) + ")",
+                 {inAnswer(LintField::Variant, a), inAnswer(LintField::Variant, winnerIndex)});
         }
     }
 }
@@ -117,7 +125,8 @@ void LessonLint::_checkTitles(const std::vector<LessonPtr>& lessons,
                                     "title " + inQuotes(lessons[i]->title) + " contains the title " +
                                         inQuotes(other.title) + " of another lesson of the same " +
                                         "pair, so saying it may pick that lesson",
-                                    std::nullopt});
+                                    std::nullopt,
+                                    {{LintField::Title, {}, {}, {}}}});
         }
     }
 }

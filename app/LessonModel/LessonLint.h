@@ -8,12 +8,28 @@
 
 namespace orvalo {
 
+/// Which text of a lesson a problem is about.
+enum class LintField { Language, Title, Description, Ask, AskTranslation, Variant, AnswerTranslation };
+
+/// One text a problem is about, so that an editor can tell it from the others:
+/// `question` and `answer` index the lesson's questions and that question's
+/// answers where the field needs them; `variant` is absent when every variant
+/// of the answer is concerned.
+struct LintPlace {
+    LintField field;
+    std::optional<std::size_t> question;
+    std::optional<std::size_t> answer;
+    std::optional<std::size_t> variant;
+};
+
 /// A problem a lesson author should fix; `lessonIndex` points into the checked list,
-/// `questionIndex` into that lesson's questions when the problem is in one of them.
+/// `questionIndex` into that lesson's questions when the problem is in one of them;
+/// `places` are the texts that make it (a shadowed answer and the answer winning over it).
 struct LintWarning {
     std::size_t lessonIndex;
     std::string message;
     std::optional<std::size_t> questionIndex;
+    std::vector<LintPlace> places;
 };
 
 /// Finds what makes a lesson hard or impossible to use by voice: empty texts,

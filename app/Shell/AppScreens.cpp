@@ -102,7 +102,8 @@ Screen AppScreens::lessonEditor(LessonPtr lesson) {
     return {QStringLiteral("LessonEditorWidget"),
             std::make_unique<LessonEditorWidgetController>(
                 std::move(lesson),
-                LessonEditorWidgetController::Services{_lessons(), _dialogs(), _services.openSpeech()})};
+                LessonEditorWidgetController::Services{_lessons(), _dialogs(), _services.openSpeech(),
+                                                       LessonEditorTimings{}})};
 }
 
 Screen AppScreens::generatorStatus(const std::string& learningLang, const std::string& knownLang) {

@@ -32,10 +32,9 @@ Pane {
                     required property string modelData
                     Layout.fillWidth: true
 
-                    TextField {
+                    LabeledTextField {
                         Layout.fillWidth: true
-                        placeholderText: qsTr("Answer (Learning Lang)")
-                        Accessible.name: qsTr("Answer (Learning Lang) %1").arg(parent.index + 1)
+                        name: qsTr("Answer (Learning Lang) %1").arg(parent.index + 1)
                         text: parent.modelData
                         onTextEdited: card.controller.setVariant(parent.index, text)
                     }
@@ -58,10 +57,9 @@ Pane {
                 }
             }
 
-            TextField {
+            LabeledTextField {
                 Layout.fillWidth: true
-                placeholderText: qsTr("Answer (Known Lang)")
-                Accessible.name: placeholderText
+                name: qsTr("Answer (Known Lang)")
                 text: card.controller.knownLang
                 onTextEdited: card.controller.knownLang = text
             }

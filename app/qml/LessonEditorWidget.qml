@@ -34,13 +34,13 @@ Page {
                     Accessible.name: qsTr("Add question")
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
-                    onClicked: editor.controller.addQuestion()
+                    onClicked: editor.controller.cards.addQuestion()
                 }
                 ToolButton {
                     text: "\u2913"
                     font.pixelSize: 22
                     Accessible.name: qsTr("Save")
-                    enabled: !editor.controller.saving
+                    enabled: !editor.controller.saver.saving
                     ToolTip.visible: hovered
                     ToolTip.text: Accessible.name
                     onClicked: editor.controller.save()
@@ -56,10 +56,10 @@ Page {
                 ColumnLayout {
                     spacing: 0
                     Label {
-                        text: qsTr("Learning lang: ") + editor.controller.learningLang
+                        text: qsTr("Learning lang: ") + editor.controller.fields.learningLang
                     }
                     Label {
-                        text: qsTr("Known lang: ") + editor.controller.knownLang
+                        text: qsTr("Known lang: ") + editor.controller.fields.knownLang
                     }
                 }
                 ToolButton {
@@ -77,23 +77,22 @@ Page {
             Layout.fillWidth: true
             spacing: 8
 
-            TextField {
+            LabeledTextField {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                placeholderText: qsTr("Title")
-                Accessible.name: placeholderText
-                text: editor.controller.title
-                onTextEdited: editor.controller.title = text
+                name: qsTr("Title")
+                text: editor.controller.fields.title
+                onTextEdited: editor.controller.fields.title = text
             }
-            TextArea {
+            LabeledTextArea {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 2 * font.pixelSize * 1.6 + topPadding + bottomPadding
+                name: qsTr("recognized speech:")
                 readOnly: true
-                placeholderText: qsTr("recognized speech:")
-                Accessible.name: qsTr("recognized speech:")
+                minimumLines: 2
                 text: editor.controller.speech.recognizedText
-                onTextChanged: cursorPosition = length
-                background: Rectangle {
+                // The newest words stay in sight.
+                onTextChanged: area.cursorPosition = area.length
+                area.background: Rectangle {
                     border.color: palette.mid
                     radius: 4
                     color: "transparent"
@@ -101,16 +100,15 @@ Page {
             }
         }
 
-        TextField {
+        LabeledTextField {
             Layout.fillWidth: true
-            placeholderText: qsTr("Description")
-            Accessible.name: placeholderText
-            text: editor.controller.description
-            onTextEdited: editor.controller.description = text
+            name: qsTr("Description")
+            text: editor.controller.fields.description
+            onTextEdited: editor.controller.fields.description = text
         }
 
         Repeater {
-            model: editor.controller.lessonFindings
+            model: editor.controller.check.lessonFindings
 
             Label {
                 required property string modelData
@@ -129,7 +127,7 @@ Page {
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: editor.controller.questions
+            model: editor.controller.cards.questions
             reuseItems: false
             Accessible.name: qsTr("Questions")
             ScrollBar.vertical: ScrollBar {}
@@ -143,7 +141,7 @@ Page {
     }
 
     Pane {
-        visible: editor.controller.message !== ""
+        visible: editor.controller.saver.message !== ""
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
@@ -153,7 +151,7 @@ Page {
         }
 
         Label {
-            text: editor.controller.message
+            text: editor.controller.saver.message
             color: "white"
             Accessible.name: text
         }

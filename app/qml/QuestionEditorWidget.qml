@@ -27,17 +27,15 @@ Pane {
             ColumnLayout {
                 Layout.fillWidth: true
 
-                TextField {
+                LabeledTextField {
                     Layout.fillWidth: true
-                    placeholderText: qsTr("Ask (Learning Lang)")
-                    Accessible.name: placeholderText
+                    name: qsTr("Ask (Learning Lang)")
                     text: card.controller.askLearning
                     onTextEdited: card.controller.askLearning = text
                 }
-                TextField {
+                LabeledTextField {
                     Layout.fillWidth: true
-                    placeholderText: qsTr("Ask (Known Lang)")
-                    Accessible.name: placeholderText
+                    name: qsTr("Ask (Known Lang)")
                     text: card.controller.askKnown
                     onTextEdited: card.controller.askKnown = text
                 }

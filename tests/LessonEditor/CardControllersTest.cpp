@@ -23,7 +23,8 @@ struct Card {
     std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     QuestionPtr question = std::make_shared<Question>();
     std::vector<std::string> actions;
-    int edits = 0;
+    /// What the cards reported to the lesson check.
+    std::vector<std::string> edits;
     /// The editor's view, which the card's dialogs open over.
     QQuickItem view;
     std::unique_ptr<QuestionEditorWidgetController> controller;
@@ -39,7 +40,20 @@ struct Card {
                 [this](const TranslationPair& pair) { actions.push_back("say " + pair.learningLang + "/" + pair.knownLang); },
                 [this](QuestionPtr asked) { actions.push_back("ask " + asked->ask->learningLang); },
                 [this](AnswerPtr validated) { actions.push_back("validate " + validated->learningLang.front()); },
-                [this] { ++edits; }});
+                CardEdits{[this](LessonField field) { edits.push_back(describe(field)); },
+                          [this](AnswerPtr answer, std::size_t row) {
+                              edits.push_back("removed " + answer->learningLang.front() + " " + std::to_string(row));
+                          },
+                          [this] { edits.push_back("reshaped"); }}});
+    }
+    std::string describe(const LessonField& field) const {
+        const auto record = field.record.lock();
+        std::string where = record == question ? "question" : "another record";
+        for (std::size_t a = 0; a < question->answers.size(); ++a)
+            if (record == question->answers[a])
+                where = "answer " + std::to_string(a);
+        return "typed " + where + " field " + std::to_string(static_cast<int>(field.field)) +
+               (field.variant ? " variant " + std::to_string(*field.variant) : "");
     }
     AnswerEditorWidgetController* answer(int i) const {
         return qobject_cast<AnswerEditorWidgetController*>(controller->answers().at(i));
@@ -121,7 +135,7 @@ TEST(QuestionEditorWidgetController, ANewAnswerHasOneEmptyVariantAndCanBeSaid) {
     EXPECT_EQ(card.question->answers[0]->knownLang, "");
     EXPECT_TRUE(card.answer(0)->canSay());
     EXPECT_EQ(answersChanged.count(), 1);
-    EXPECT_EQ(card.edits, 1);
+    EXPECT_EQ(card.edits, std::vector<std::string>{"reshaped"});
 }
 
 TEST(QuestionEditorWidgetController, DeletingAnAnswerAsksAndTheOtherCardsKeepTheirRecords) {
@@ -159,5 +173,20 @@ TEST(QuestionEditorWidgetController, ForwardsItsButtonsAndEditsTheAskPair) {
     EXPECT_EQ(card.question->ask->learningLang, "Coffee?");
     EXPECT_EQ(card.question->ask->knownLang, "¿Café?");
     EXPECT_EQ(card.actions, (std::vector<std::string>{"ask Coffee?", "delete question"}));
-    EXPECT_EQ(card.edits, 2);
+    // Fields: 3 Ask, 4 AskTranslation.
+    EXPECT_EQ(card.edits, (std::vector<std::string>{"typed question field 3", "typed question field 4"}));
+}
+
+// The lesson check shows a finding once its text was typed into: each answer
+// card says which of its texts changed, and which variant row went.
+TEST(AnswerEditorWidgetController, TellsWhichTextWasTypedIntoAndWhichRowWent) {
+    Card card({answerOf({"tea"}), answerOf({"coffee", "a coffee"})});
+    card.answer(1)->setVariant(1, "a coffee please");
+    card.answer(1)->setKnownLang("kawa");
+    card.answer(1)->onAddAnswerVariant();
+    card.answer(1)->onDeleteAnswerVariant(1);
+    card.answer(0)->setVariant(0, "tea");
+    // Fields: 5 Variant, 6 AnswerTranslation.
+    EXPECT_EQ(card.edits, (std::vector<std::string>{"typed answer 1 field 5 variant 1", "typed answer 1 field 6",
+                                                    "reshaped", "removed coffee 1"}));
 }

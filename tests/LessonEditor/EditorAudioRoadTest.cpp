@@ -39,10 +39,10 @@ TEST(EditorAudioRoad, TheAnswerSaidIsHighlightedAndClosingFreesTheSpeech) {
     const auto dialogs = std::make_shared<FakeScreenDialogs>();
     QQuickItem view;
     auto editor = std::make_unique<LessonEditorWidgetController>(
-        lesson, LessonEditorWidgetController::Services{std::make_shared<FakeLessonService>(), dialogs, std::move(speech)});
+        lesson, LessonEditorWidgetController::Services{std::make_shared<FakeLessonService>(), dialogs, std::move(speech), {}});
     editor->show(&view);
     const std::weak_ptr<MouthAndEars> mouth = editor->speech()->mouthAndEars();
-    const auto card = qobject_cast<QuestionEditorWidgetController*>(editor->questions().at(0));
+    const auto card = qobject_cast<QuestionEditorWidgetController*>(editor->cards()->questions().at(0));
     const auto answerCard = qobject_cast<AnswerEditorWidgetController*>(card->answers().at(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->speech()->ready(); }, 30000))
         << testing::PrintToString(dialogs->shown);

@@ -1,4 +1,5 @@
 #include "LessonEditor/LessonEditorSpeech.h"
+#include "LessonEditor/LessonEditorTimings.h"
 #include "Async/DetachedTask.h"
 #include "OvASR/OvASRBuilder.h"
 #include "support/ScopedEnv.h"
@@ -26,7 +27,7 @@ TEST(LessonEditorSpeech, ValidatingGivesTheRealRecogniserSpeechOfTheAnswer) {
     QQuickItem editorView;
     dialogs->bind(&editorView);
     int closed = 0;
-    LessonEditorSpeech speech("en", {dialogs, services, [&closed] { ++closed; }});
+    LessonEditorSpeech speech("en", {dialogs, services, [&closed] { ++closed; }, LessonEditorTimings{}.highlight});
     startDetached(speech.initializeAsr(), "Starting the speech controller");
     ASSERT_TRUE(QTest::qWaitFor([&] { return speech.ready(); }, 30000)) << testing::PrintToString(dialogs->shown);
 

@@ -13,6 +13,7 @@
 
 using namespace orvalo;
 using namespace orvalo::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -41,9 +42,10 @@ LessonPtr lesson(std::string title = "Greetings") {
     return made;
 }
 
-/// An editor over fake speech, store and dialogs.
+/// An editor over fake speech, store and dialogs, with short pauses.
 struct Editor {
     FakeSpeechServices speech;
+    LessonEditorTimings timings{1000ms, 1000ms};
     std::shared_ptr<FakeLessonService> service = std::make_shared<FakeLessonService>();
     std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     int closed = 0;
@@ -53,7 +55,7 @@ struct Editor {
 
     void open(LessonPtr edited) {
         controller = std::make_unique<LessonEditorWidgetController>(
-            std::move(edited), LessonEditorWidgetController::Services{service, dialogs, speech.services()});
+            std::move(edited), LessonEditorWidgetController::Services{service, dialogs, speech.services(), timings});
         QObject::connect(controller.get(), &ScreenController::closeRequested, [this] { ++closed; });
         controller->show(&view);
         settle();
@@ -67,7 +69,7 @@ struct Editor {
         ASSERT_TRUE(QTest::qWaitFor([&] { return speech.recorder->running; }, 3000));
     }
     QuestionEditorWidgetController* card(int i) const {
-        return qobject_cast<QuestionEditorWidgetController*>(controller->questions().at(i));
+        return qobject_cast<QuestionEditorWidgetController*>(controller->cards()->questions().at(i));
     }
     AnswerEditorWidgetController* answerCard(int q, int a) const {
         return qobject_cast<AnswerEditorWidgetController*>(card(q)->answers().at(a));
@@ -79,10 +81,10 @@ struct Editor {
 TEST(LessonEditorWidgetController, FillsItsFieldsAndCardsFromTheLesson) {
     Editor e;
     e.open(lesson());
-    EXPECT_EQ(e.controller->title(), "Greetings");
-    EXPECT_EQ(e.controller->description(), "Saying hello");
-    EXPECT_EQ(e.controller->learningLang(), "en");
-    ASSERT_EQ(e.controller->questions().size(), 1);
+    EXPECT_EQ(e.controller->fields()->title(), "Greetings");
+    EXPECT_EQ(e.controller->fields()->description(), "Saying hello");
+    EXPECT_EQ(e.controller->fields()->learningLang(), "en");
+    ASSERT_EQ(e.controller->cards()->questions().size(), 1);
     EXPECT_EQ(e.card(0)->askLearning(), "How are you?");
     EXPECT_EQ(e.answerCard(0, 0)->variants(), (QStringList{"fine", "good"}));
     EXPECT_EQ(e.controller->speech()->status()->levelDb(), -100.0);
@@ -93,8 +95,8 @@ TEST(LessonEditorWidgetController, TypingWritesIntoTheRecordAtOnce) {
     Editor e;
     const LessonPtr edited = lesson();
     e.open(edited);
-    e.controller->setTitle("Hello");
-    e.controller->setDescription("");
+    e.controller->fields()->setTitle("Hello");
+    e.controller->fields()->setDescription("");
     e.card(0)->setAskKnown("¿Qué tal?");
     e.answerCard(0, 1)->setVariant(0, "not so good ");
     e.answerCard(0, 1)->setKnownLang("mal");
@@ -114,9 +116,9 @@ TEST(LessonEditorWidgetController, ANewLessonIsCreatedOnceThenUpdatedWithTheRece
     e.settle();
     EXPECT_EQ(edited->id, "lesson-1");
     EXPECT_EQ(edited->version, 1);
-    EXPECT_EQ(e.controller->message(), "Lesson saved.");
+    EXPECT_EQ(e.controller->saver()->message(), "Lesson saved.");
 
-    e.controller->setTitle("Greetings again");
+    e.controller->fields()->setTitle("Greetings again");
     e.controller->save();
     e.settle();
     e.controller->save();
@@ -128,15 +130,23 @@ TEST(LessonEditorWidgetController, ANewLessonIsCreatedOnceThenUpdatedWithTheRece
     EXPECT_EQ(e.controller->lesson(), edited) << "the editor keeps editing its record";
 }
 
-TEST(LessonEditorWidgetController, TheSavedMessageGoesAfterTwoSeconds) {
+TEST(LessonEditorTimings, ThePausesOfTheEditor) {
+    const LessonEditorTimings timings;
+    EXPECT_EQ(timings.savedMessage, 2000ms);
+    EXPECT_EQ(timings.highlight, 3000ms);
+}
+
+TEST(LessonEditorWidgetController, TheSavedMessageGoesAfterItsTime) {
     Editor e;
+    e.timings.savedMessage = 300ms;
     e.open(lesson());
-    QSignalSpy messageChanged(e.controller.get(), &LessonEditorWidgetController::messageChanged);
+    const auto message = [&] { return e.controller->saver()->message(); };
     e.controller->save();
-    e.settle();
-    EXPECT_EQ(e.controller->message(), "Lesson saved.");
-    EXPECT_TRUE(messageChanged.wait(LessonEditorWidgetController::kSavedMessageMs + 500));
-    EXPECT_EQ(e.controller->message(), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message() == "Lesson saved."; }, 100));
+    // A coarse timer may fire up to 5 % early.
+    QTest::qWait(200);
+    EXPECT_EQ(message(), "Lesson saved.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message().isEmpty(); }, 1000));
 }
 
 TEST(LessonEditorWidgetController, AFailedSaveShowsWhyAndKeepsEverything) {
@@ -144,14 +154,14 @@ TEST(LessonEditorWidgetController, AFailedSaveShowsWhyAndKeepsEverything) {
     const LessonPtr edited = lesson();
     e.open(edited);
     e.service->saveFailure = "HTTP status 400: Invalid lesson: empty title";
-    e.controller->setTitle("Typed");
+    e.controller->fields()->setTitle("Typed");
     e.controller->save();
     e.settle();
     EXPECT_EQ(e.dialogs->shown.back(),
               "error Failed to save Lesson: Exception: HTTP status 400: Invalid lesson: empty title");
     EXPECT_FALSE(edited->id);
-    EXPECT_EQ(e.controller->title(), "Typed");
-    EXPECT_EQ(e.controller->message(), "");
+    EXPECT_EQ(e.controller->fields()->title(), "Typed");
+    EXPECT_EQ(e.controller->saver()->message(), "");
 
     e.service->saveFailure.clear();
     e.controller->save();
@@ -173,11 +183,11 @@ TEST(LessonEditorWidgetController, AStaleSaveSaysSoAndReloadsOnlyWhenTheAuthorCh
         second.service = first.service;
         second.dialogs->answers = {reload};
         second.open(FakeLessonService::copy(*stored));
-        first.controller->setTitle("Changed in the first window");
+        first.controller->fields()->setTitle("Changed in the first window");
         first.controller->save();
         first.settle();
 
-        second.controller->setTitle("Changed in the second window");
+        second.controller->fields()->setTitle("Changed in the second window");
         second.card(0)->setAskLearning("typed here");
         second.controller->save();
         second.settle();
@@ -186,11 +196,12 @@ TEST(LessonEditorWidgetController, AStaleSaveSaysSoAndReloadsOnlyWhenTheAuthorCh
                                                          "elsewhere"))
             << second.dialogs->shown[0];
         if (reload) {
-            EXPECT_EQ(second.controller->title(), "Changed in the first window");
+            EXPECT_EQ(second.controller->fields()->title(), "Changed in the first window");
             EXPECT_EQ(second.card(0)->askLearning(), "How are you?");
             EXPECT_EQ(second.controller->lesson()->version, 2);
+            EXPECT_FALSE(second.controller->saver()->hasUnsavedChanges()) << "the reloaded lesson is what is stored";
         } else {
-            EXPECT_EQ(second.controller->title(), "Changed in the second window");
+            EXPECT_EQ(second.controller->fields()->title(), "Changed in the second window");
             EXPECT_EQ(second.card(0)->askLearning(), "typed here");
             EXPECT_EQ(second.controller->lesson()->version, 1);
         }
@@ -206,13 +217,17 @@ TEST(LessonEditorWidgetController, FindingsOfTheLessonCheckAppearBesideTheirCard
         std::string finding;
     };
     const Case cases[] = {
-        {"empty variant", [](Editor& e) { e.answerCard(0, 0)->onAddAnswerVariant(); },
+        {"empty variant",
+         [](Editor& e) {
+             e.answerCard(0, 0)->onAddAnswerVariant();
+             e.answerCard(0, 0)->setVariant(2, "?!");
+         },
          [](Editor& e) { e.answerCard(0, 0)->setVariant(2, "great"); }, 0,
          "variant 3 is empty once punctuation is ignored"},
         {"shadowed answer", [](Editor& e) { e.answerCard(0, 1)->setVariant(0, "fine thanks"); },
          [](Editor& e) { e.answerCard(0, 1)->setVariant(0, "bad"); }, 0, "can never be recognised"},
-        {"title contains another lesson's title", [](Editor& e) { e.controller->setTitle("Colours and more"); },
-         [](Editor& e) { e.controller->setTitle("Greetings"); }, -1, "contains the title \"Colours\""},
+        {"title contains another lesson's title", [](Editor& e) { e.controller->fields()->setTitle("Colours and more"); },
+         [](Editor& e) { e.controller->fields()->setTitle("Greetings"); }, -1, "contains the title \"Colours\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +237,7 @@ TEST(LessonEditorWidgetController, FindingsOfTheLessonCheckAppearBesideTheirCard
         e.service->stored = {other};
         e.open(lesson());
         const auto findings = [&] {
-            return c.question < 0 ? e.controller->lessonFindings() : e.card(c.question)->findings();
+            return c.question < 0 ? e.controller->check()->lessonFindings() : e.card(c.question)->findings();
         };
         ASSERT_TRUE(findings().isEmpty()) << findings().join("; ").toStdString();
         c.spoil(e);
@@ -233,13 +248,94 @@ TEST(LessonEditorWidgetController, FindingsOfTheLessonCheckAppearBesideTheirCard
     }
 }
 
+// A finding shows once a text it is about was typed into, or once "Save" was
+// pressed; a new or just opened lesson shows none.
+TEST(LessonEditorWidgetController, FindingsShowOnceTheirFieldWasTypedIntoOrOnSave) {
+    struct Case {
+        const char* name;
+        std::function<LessonPtr()> opened;
+        std::function<void(Editor&)> act;
+        std::vector<std::string> shown;
+        std::vector<std::string> hidden;
+    };
+    const auto newLesson = [] {
+        auto made = std::make_shared<Lesson>();
+        made->learningLang = "en";
+        made->knownLang = "es";
+        return made;
+    };
+    const auto withTwoFindings = [] {
+        auto made = lesson();
+        made->description = "";
+        made->questions[0]->answers[1]->knownLang = "";
+        return made;
+    };
+    const auto clean = [] { return lesson(); };
+    const Case cases[] = {
+        {"a new lesson", newLesson, [](Editor&) {}, {}, {"empty title", "empty description"}},
+        {"a field typed into and emptied", newLesson,
+         [](Editor& e) {
+             e.controller->fields()->setTitle("a");
+             e.controller->fields()->setTitle("");
+         },
+         {"empty title"}, {"empty description"}},
+        {"a stored lesson with findings", withTwoFindings, [](Editor&) {}, {}, {"empty description", "translation"}},
+        {"Save pressed, saving declined", withTwoFindings, [](Editor& e) { e.controller->save(); },
+         {"empty description", "answer 2 \"bad\": empty translation"}, {}},
+        {"an added question", clean,
+         [](Editor& e) {
+             e.controller->cards()->addQuestion();
+             e.card(1)->setAskKnown("x");
+             e.card(1)->setAskKnown("");
+         },
+         {"question 2 \"\": empty translation"}, {"empty ask text"}},
+        {"an added variant", clean, [](Editor& e) { e.answerCard(0, 0)->onAddAnswerVariant(); }, {},
+         {"variant 3 is empty"}},
+        {"an added variant typed into", clean,
+         [](Editor& e) {
+             e.answerCard(0, 0)->onAddAnswerVariant();
+             e.answerCard(0, 0)->setVariant(2, "?");
+         },
+         {"variant 3 is empty"}, {}},
+        {"a deleted variant moves the typed ones up", clean,
+         [](Editor& e) {
+             e.answerCard(0, 0)->onAddAnswerVariant();
+             e.answerCard(0, 0)->setVariant(2, "?");
+             e.answerCard(0, 0)->onDeleteAnswerVariant(1);
+             e.answerCard(0, 0)->onAddAnswerVariant();
+         },
+         {"variant 2 is empty"}, {"variant 3 is empty"}},
+        {"an answer made unreachable by the answer typed into", clean,
+         [](Editor& e) { e.answerCard(0, 0)->setVariant(0, "bad"); }, {"answer 2 \"bad\": can never be recognised"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        e.dialogs->answers = {false};
+        e.open(c.opened());
+        c.act(e);
+        e.settle();
+        QStringList all = e.controller->check()->lessonFindings();
+        for (const QObject* card : e.controller->cards()->questions())
+            all += qobject_cast<const QuestionEditorWidgetController*>(card)->findings();
+        const std::string shown = all.join("|").toStdString();
+        for (const std::string& finding : c.shown)
+            EXPECT_NE(shown.find(finding), std::string::npos) << finding << " in " << shown;
+        for (const std::string& finding : c.hidden)
+            EXPECT_EQ(shown.find(finding), std::string::npos) << finding << " in " << shown;
+        EXPECT_GT(e.controller->check()->findingCount(), 0) << "every case has a finding, shown or not";
+    }
+}
+
 TEST(LessonEditorWidgetController, ItsOwnStoredCopyIsNotAnotherLessonForTheTitleCheck) {
     Editor e;
     const LessonPtr edited = lesson();
     edited->id = "same";
     e.service->stored = {FakeLessonService::copy(*edited)};
     e.open(edited);
-    EXPECT_TRUE(e.controller->lessonFindings().isEmpty()) << e.controller->lessonFindings().join("; ").toStdString();
+    EXPECT_EQ(e.service->calls, std::vector<std::string>{"list"});
+    EXPECT_EQ(e.controller->check()->findingCount(), 0);
 }
 
 TEST(LessonEditorWidgetController, SavingWithFindingsAsksOnce) {
@@ -249,7 +345,7 @@ TEST(LessonEditorWidgetController, SavingWithFindingsAsksOnce) {
         const LessonPtr edited = lesson();
         edited->description = "";
         e.open(edited);
-        ASSERT_EQ(e.controller->findingCount(), 1);
+        ASSERT_EQ(e.controller->check()->findingCount(), 1);
         e.controller->save();
         e.settle();
         ASSERT_EQ(e.dialogs->shown.size(), 1u);
@@ -264,7 +360,7 @@ TEST(LessonEditorWidgetController, DeletingAQuestionAsksFirst) {
         e.dialogs->answers = {confirm};
         const LessonPtr edited = lesson();
         e.open(edited);
-        e.controller->addQuestion();
+        e.controller->cards()->addQuestion();
         ASSERT_EQ(edited->questions.size(), 2u);
         EXPECT_TRUE(edited->questions[1]->answers.empty());
         e.card(0)->deleteQuestion();
@@ -272,7 +368,7 @@ TEST(LessonEditorWidgetController, DeletingAQuestionAsksFirst) {
         EXPECT_EQ(e.dialogs->shown,
                   std::vector<std::string>{"confirm Delete Question: Are you sure you want to delete this question?"});
         ASSERT_EQ(edited->questions.size(), confirm ? 1u : 2u);
-        EXPECT_EQ(e.controller->questions().size(), confirm ? 1 : 2);
+        EXPECT_EQ(e.controller->cards()->questions().size(), confirm ? 1 : 2);
         EXPECT_EQ(e.card(0)->askLearning(), confirm ? "" : "How are you?");
     }
 }
@@ -302,7 +398,7 @@ TEST(LessonEditorWidgetController, AskingAQuestionSpeaksListensAndHighlightsTheF
     EXPECT_FALSE(e.speech.recorder->running) << "listening stops on a match";
 
     QSignalSpy highlightGone(e.answerCard(0, 0), &AnswerEditorWidgetController::highlightedChanged);
-    EXPECT_TRUE(highlightGone.wait(LessonEditorSpeech::kHighlightMs + 500));
+    EXPECT_TRUE(highlightGone.wait(2000));
     EXPECT_FALSE(e.answerCard(0, 0)->highlighted());
 }
 
@@ -322,7 +418,7 @@ TEST(LessonEditorWidgetController, ClosingWhileAnAnswerIsHighlightedIsHarmless) 
     const std::weak_ptr<MouthAndEars> mouth = e.controller->speech()->mouthAndEars();
     const std::weak_ptr<FakeSynthesizer> synthesizer = std::exchange(e.speech.synthesizer, nullptr);
     e.controller.reset();
-    QTest::qWait(LessonEditorSpeech::kHighlightMs + 200);
+    QTest::qWait(e.timings.highlight.count() + 200);
     EXPECT_TRUE(mouth.expired()) << "the speech controller outlives its editor";
     EXPECT_TRUE(synthesizer.expired()) << "the synthesiser outlives its editor";
 }
@@ -390,7 +486,7 @@ TEST(LessonEditorWidgetController, BackAsksEveryTimeAndClosesOnlyOnYes) {
     const LessonPtr edited = lesson();
     e.dialogs->answers = {false, true};
     e.open(edited);
-    e.controller->setTitle("kept");
+    e.controller->fields()->setTitle("kept");
     e.controller->back();
     e.settle();
     EXPECT_EQ(e.closed, 0);
@@ -413,23 +509,23 @@ TEST(LessonEditorWidgetController, BackAsksOnlyWhenSomethingIsUnsaved) {
         {"opened, nothing changed", [](Editor&) {}, false},
         {"changed and saved",
          [](Editor& e) {
-             e.controller->setTitle("Greetings again");
+             e.controller->fields()->setTitle("Greetings again");
              e.controller->save();
              e.settle();
          },
          false},
         {"changed and changed back",
          [](Editor& e) {
-             e.controller->setTitle("Greetings again");
-             e.controller->setTitle("Greetings");
+             e.controller->fields()->setTitle("Greetings again");
+             e.controller->fields()->setTitle("Greetings");
          },
          false},
-        {"a question added", [](Editor& e) { e.controller->addQuestion(); }, true},
+        {"a question added", [](Editor& e) { e.controller->cards()->addQuestion(); }, true},
         {"changed after a save",
          [](Editor& e) {
              e.controller->save();
              e.settle();
-             e.controller->setDescription("Hello and goodbye");
+             e.controller->fields()->setDescription("Hello and goodbye");
          },
          true},
     };
@@ -442,7 +538,7 @@ TEST(LessonEditorWidgetController, BackAsksOnlyWhenSomethingIsUnsaved) {
         e.dialogs->shown.clear();
         e.controller->back();
         e.settle();
-        EXPECT_EQ(e.controller->hasUnsavedChanges(), c.asks);
+        EXPECT_EQ(e.controller->saver()->hasUnsavedChanges(), c.asks);
         EXPECT_EQ(e.dialogs->shown.size(), c.asks ? 1u : 0u);
         EXPECT_EQ(e.closed, c.asks ? 0 : 1);
     }
@@ -452,8 +548,8 @@ TEST(LessonEditorWidgetController, SaveWaitsWhileASaveRuns) {
     Editor e;
     e.open(lesson());
     std::vector<bool> states;
-    QObject::connect(e.controller.get(), &LessonEditorWidgetController::savingChanged,
-                     [&] { states.push_back(e.controller->saving()); });
+    QObject::connect(e.controller->saver(), &LessonSaver::savingChanged,
+                     [&] { states.push_back(e.controller->saver()->saving()); });
     e.controller->save();
     e.settle();
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
@@ -469,16 +565,18 @@ TEST(LessonEditorWidgetController, AStarterLessonIsNotCheckedAgainstItself) {
     e.open(starter);
     ASSERT_TRUE(QTest::qWaitFor([&] { return e.service->calls == std::vector<std::string>{"list"}; }));
     e.settle();
-    const QStringList findings = e.controller->lessonFindings();
-    EXPECT_FALSE(findings.join("|").contains("of another lesson")) << findings.join("|").toStdString();
+    EXPECT_EQ(e.controller->check()->findingCount(), 0);
 
     const LessonPtr longer = lesson("Saludos y despedidas");
     Editor other;
     other.service->stored = {FakeLessonService::copy(*starter)};
     other.open(longer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.controller->findingCount() == 1; }));
-    EXPECT_TRUE(other.controller->lessonFindings().join("|").contains("contains the title \"Saludos\""))
-        << other.controller->lessonFindings().join("|").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.controller->check()->findingCount() == 1; }));
+    other.dialogs->answers = {false};
+    other.controller->save();
+    other.settle();
+    EXPECT_TRUE(other.controller->check()->lessonFindings().join("|").contains("contains the title \"Saludos\""))
+        << other.controller->check()->lessonFindings().join("|").toStdString();
 }
 
 TEST(LessonEditorWidgetController, ASpeechControllerThatCannotStartIsReportedAndClosesTheEditor) {

@@ -96,3 +96,48 @@ TEST(LessonLint, TitleContainingAnotherTitleOfTheSamePair) {
     EXPECT_EQ(messagesFor({cafe, lessonWith([](Json& j) { j["title"] = "cafe!"; })}).size(), 2u);
     EXPECT_TRUE(messagesFor({cafe, lessonWith([](Json& j) { j["title"] = "Cafés at night"; })}).empty());
 }
+
+// An editor shows a problem beside the texts that make it: each warning names them.
+TEST(LessonLint, NamesTheTextsEachProblemIsAbout) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::string expected;
+    };
+    const auto place = [](const LintPlace& p) {
+        const auto index = [](const std::optional<std::size_t>& i) { return i ? std::to_string(*i) : "-"; };
+        return std::to_string(static_cast<int>(p.field)) + ":" + index(p.question) + "/" + index(p.answer) + "/" +
+               index(p.variant);
+    };
+    const auto answers = [](Json& j, int q) -> Json& { return j["questions"][q]["answers"]; };
+    // Fields: 0 Language, 1 Title, 2 Description, 3 Ask, 4 AskTranslation, 5 Variant, 6 AnswerTranslation.
+    const std::vector<Case> cases{
+        {"unknown language", [](Json& j) { j["knownLang"] = "xx"; }, "0:-/-/-"},
+        {"empty title", [](Json& j) { j["title"] = "?"; }, "1:-/-/-"},
+        {"empty description", [](Json& j) { j["description"] = ""; }, "2:-/-/-"},
+        {"empty ask", [](Json& j) { j["questions"][1]["ask"]["learningLang"] = ""; }, "3:1/-/-"},
+        {"repeated ask", [](Json& j) { j["questions"][1]["ask"]["learningLang"] = "What would you like"; },
+         "3:1/-/- 3:0/-/-"},
+        {"empty ask translation", [](Json& j) { j["questions"][0]["ask"]["knownLang"] = ""; }, "4:0/-/-"},
+        {"no variant", [&](Json& j) { answers(j, 1)[1]["learningLang"] = Json::array(); }, "5:1/1/-"},
+        {"empty variant", [&](Json& j) { answers(j, 0)[1]["learningLang"][1] = "!"; }, "5:0/1/1"},
+        {"shadowed answer", [&](Json& j) { answers(j, 0)[1]["learningLang"] = {"tea", "tea please"}; },
+         "5:0/1/- 5:0/0/-"},
+        {"empty answer translation", [&](Json& j) { answers(j, 1)[0]["knownLang"] = " "; }, "6:1/0/-"},
+    };
+    for (const auto& testCase : cases) {
+        std::vector<std::string> places;
+        for (const auto& warning : LessonLint::check({lessonWith(testCase.change)}))
+            for (const auto& p : warning.places)
+                places.push_back(place(p));
+        std::string joined;
+        for (const auto& p : places)
+            joined += (joined.empty() ? "" : " ") + p;
+        EXPECT_EQ(joined, testCase.expected) << testCase.name;
+    }
+    const auto cafe = lessonWith([](Json& j) { j["title"] = "Café"; });
+    const auto warnings = LessonLint::check({lessonWith([](Json&) {}), cafe});
+    ASSERT_EQ(warnings.size(), 1u);
+    ASSERT_EQ(warnings[0].places.size(), 1u);
+    EXPECT_EQ(place(warnings[0].places[0]), "1:-/-/-");
+}

@@ -55,7 +55,7 @@ struct TeacherMode {
     }
     std::unique_ptr<LessonEditorWidgetController> openEditor(LessonPtr lesson) {
         auto made = std::make_unique<LessonEditorWidgetController>(
-            std::move(lesson), LessonEditorWidgetController::Services{lessonService(), dialogs, speech.services()});
+            std::move(lesson), LessonEditorWidgetController::Services{lessonService(), dialogs, speech.services(), {}});
         made->show(&view);
         return made;
     }
@@ -88,19 +88,19 @@ TEST(TeacherModeAgainstServer, CreatesEditsOffersAndDeletesALesson) {
 
     mode.selector->onAddLessonClicked();
     ASSERT_TRUE(mode.editor);
-    mode.editor->setTitle("En la cocina");
-    mode.editor->setDescription("In the kitchen");
-    mode.editor->addQuestion();
-    auto* card = qobject_cast<QuestionEditorWidgetController*>(mode.editor->questions().at(0));
+    mode.editor->fields()->setTitle("En la cocina");
+    mode.editor->fields()->setDescription("In the kitchen");
+    mode.editor->cards()->addQuestion();
+    auto* card = qobject_cast<QuestionEditorWidgetController*>(mode.editor->cards()->questions().at(0));
     card->setAskLearning("¿Qué cocinas?");
     card->setAskKnown("What are you cooking?");
     card->addAnswer();
     auto* answer = qobject_cast<AnswerEditorWidgetController*>(card->answers().at(0));
     answer->setVariant(0, "una sopa");
     answer->setKnownLang("a soup");
-    ASSERT_TRUE(eventually([&] { return mode.editor->findingCount() == 0; }));
+    ASSERT_TRUE(eventually([&] { return mode.editor->check()->findingCount() == 0; }));
     mode.editor->save();
-    ASSERT_TRUE(eventually([&] { return mode.editor->message() == "Lesson saved."; }))
+    ASSERT_TRUE(eventually([&] { return mode.editor->saver()->message() == "Lesson saved."; }))
         << testing::PrintToString(mode.dialogs->shown);
     EXPECT_EQ(mode.editor->lesson()->version, 1);
     mode.closeEditor();
@@ -114,7 +114,7 @@ TEST(TeacherModeAgainstServer, CreatesEditsOffersAndDeletesALesson) {
 
     const LessonPtr staleCopy = FakeLessonService::copy(*mode.selector->shownLessons().front());
     mode.selector->editLesson(0);
-    mode.editor->setTitle("En la cocina de casa");
+    mode.editor->fields()->setTitle("En la cocina de casa");
     mode.editor->save();
     ASSERT_TRUE(eventually([&] { return mode.editor->lesson()->version == 2; }))
         << testing::PrintToString(mode.dialogs->shown);
@@ -123,13 +123,13 @@ TEST(TeacherModeAgainstServer, CreatesEditsOffersAndDeletesALesson) {
 
     auto second = mode.openEditor(staleCopy);
     mode.dialogs->answers = {false}; // keep editing
-    second->setTitle("Otra cocina");
+    second->fields()->setTitle("Otra cocina");
     second->save();
     ASSERT_TRUE(eventually([&] { return !mode.dialogs->shown.empty(); }));
     EXPECT_TRUE(mode.dialogs->shown.back().starts_with("confirm Lesson changed elsewhere: ") &&
                 mode.dialogs->shown.back().find("409") != std::string::npos)
         << mode.dialogs->shown.back();
-    EXPECT_EQ(second->title(), "Otra cocina") << "nothing typed is lost";
+    EXPECT_EQ(second->fields()->title(), "Otra cocina") << "nothing typed is lost";
     second.reset();
 
     mode.dialogs->answers = {true};
@@ -151,21 +151,21 @@ TEST(TeacherModeAgainstServer, ARefusedOrFailedSaveKeepsTheForm) {
     lesson->knownLang = "en";
     auto editor = mode.openEditor(lesson);
     mode.dialogs->defaultAnswer = true; // save despite the check's findings
-    editor->addQuestion();
-    editor->setDescription("No title, a question without answers");
+    editor->cards()->addQuestion();
+    editor->fields()->setDescription("No title, a question without answers");
     editor->save();
     ASSERT_TRUE(eventually([&] { return mode.dialogs->shown.size() == 2; }))
         << testing::PrintToString(mode.dialogs->shown);
     EXPECT_TRUE(mode.dialogs->shown[1].starts_with("error Failed to save Lesson: ")) << mode.dialogs->shown[1];
-    EXPECT_EQ(editor->questions().size(), 1);
-    EXPECT_EQ(editor->description(), "No title, a question without answers");
+    EXPECT_EQ(editor->cards()->questions().size(), 1);
+    EXPECT_EQ(editor->fields()->description(), "No title, a question without answers");
     EXPECT_FALSE(editor->lesson()->id);
 
     server.reset();
-    editor->setTitle("Typed while the backend is down");
+    editor->fields()->setTitle("Typed while the backend is down");
     editor->save();
     ASSERT_TRUE(eventually([&] { return mode.dialogs->shown.size() == 4; }))
         << testing::PrintToString(mode.dialogs->shown);
     EXPECT_TRUE(mode.dialogs->shown[3].starts_with("error Failed to save Lesson: ")) << mode.dialogs->shown[3];
-    EXPECT_EQ(editor->title(), "Typed while the backend is down");
+    EXPECT_EQ(editor->fields()->title(), "Typed while the backend is down");
 }

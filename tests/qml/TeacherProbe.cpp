@@ -46,7 +46,7 @@ LessonEditorWidgetController* TeacherProbe::makeEditor() {
             {"learningLang": ["mal"], "knownLang": "bad"}]}]})"));
     _service->stored = {FakeLessonService::copy(*lesson)};
     return recordingClose(new LessonEditorWidgetController(
-                              lesson, LessonEditorWidgetController::Services{_service, _dialogs, _speech.services()}, this),
+                              lesson, LessonEditorWidgetController::Services{_service, _dialogs, _speech.services(), {}}, this),
                           _opened);
 }
 

@@ -62,18 +62,38 @@ Item {
         function test_typingReachesTheControllerAndFindingsFollow() {
             const view = open();
             const finding = "Finding: empty description";
-            verify(named(view, finding));
+            verify(named(view, finding) === null, "nothing typed yet");
             const description = named(view, "Description");
             description.forceActiveFocus();
             keyClick(Qt.Key_A);
-            compare(view.controller.description, "a");
+            compare(view.controller.fields.description, "a");
+            keyClick(Qt.Key_Backspace);
+            tryVerify(() => named(view, finding) !== null);
+            keyClick(Qt.Key_A);
             tryVerify(() => named(view, finding) === null);
 
             const title = named(view, "Title");
             title.forceActiveFocus();
             keyClick(Qt.Key_End);
             keyClick(Qt.Key_S);
-            compare(view.controller.title, "Greetingss");
+            compare(view.controller.fields.title, "Greetingss");
+        }
+
+        // Qt 6.4's Material fields have no floating label: the name stays above a filled field.
+        function test_aFilledFieldKeepsItsVisibleName() {
+            const view = open();
+            named(view, "Description").forceActiveFocus();
+            keyClick(Qt.Key_A);
+            for (const name of ["Title", "Description", "Ask (Learning Lang)", "Ask (Known Lang)",
+                                "Answer (Learning Lang) 1", "Answer (Known Lang)"]) {
+                const field = named(view, name);
+                verify(field.text.length > 0, name);
+                const caption = field.parent.children[0];
+                verify(caption instanceof Label, name);
+                compare(caption.text, name);
+                verify(caption.visible && caption.opacity > 0.5, name);
+                verify(caption.mapToItem(field, 0, caption.height).y <= 0, name + " above its field");
+            }
         }
 
         function test_cardsGrowAndShrinkWithTheirButtons() {
@@ -81,9 +101,9 @@ Item {
             mouseClick(named(view, "Add answer variant"));
             compare(allNamed(view, "Delete answer variant", []).length, 2);
             mouseClick(named(view, "Add Answer"));
-            tryCompare(view.controller.questions[0].answers, "length", 3);
+            tryCompare(view.controller.cards.questions[0].answers, "length", 3);
             mouseClick(named(view, "Add question"));
-            tryCompare(view.controller.questions, "length", 2);
+            tryCompare(view.controller.cards.questions, "length", 2);
             mouseClick(named(view, "Save"));
             tryVerify(() => teacher.calls().includes("update id-1 v1"), 1000, teacher.calls().join("; "));
         }

@@ -163,12 +163,14 @@ int main(int argc, char** argv) {
             {"learningLang": ["a Sevilla", ""], "knownLang": "to Seville"}]},
         {"ask": {"learningLang": "¿Cuándo sale el tren?", "knownLang": "When does the train leave?"}, "answers": [
             {"learningLang": ["a las ocho"], "knownLang": "at eight"}]}]})json");
-    LessonEditorWidgetController editor(edited, {service, dialogs, speech.services()});
+    LessonEditorWidgetController editor(edited, {service, dialogs, speech.services(), {}});
+    // The findings as they show once "Save" was pressed.
+    editor.check()->showAll();
     ok = shoot(&editor, "LessonEditorWidget", folder.filePath("teacher-lesson-editor.png")) && ok;
 
-    auto* card = qobject_cast<QuestionEditorWidgetController*>(editor.questions().at(1));
+    auto* card = qobject_cast<QuestionEditorWidgetController*>(editor.cards()->questions().at(1));
     qobject_cast<AnswerEditorWidgetController*>(card->answers().at(0))->setHighlighted(true);
-    ok = shoot(card, "QuestionEditorWidget", folder.filePath("teacher-question-card.png"), {900, 260}) && ok;
+    ok = shoot(card, "QuestionEditorWidget", folder.filePath("teacher-question-card.png"), {900, 330}) && ok;
     ok = shootGenerator(folder) && ok;
     return ok ? 0 : 1;
 }
