@@ -4,8 +4,11 @@
 #include "ServiceUnavailable.h"
 #include "Support/Exception.h"
 
+#include <libpq-fe.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
+
+#include <algorithm>
 
 namespace orvalo {
 namespace {
@@ -20,6 +23,32 @@ bool connected(soci::session& session) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// libpq prints the server's notices ("relation ... already exists, skipping")
+// on standard error by default, outside the log and its format.
+void logNotice(void*, const PGresult* notice) noexcept {
+    try {
+        const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+        const char* primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+        std::string message = primary ? primary : "";
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        const std::string pairs = "event=database_notice severity=" +
+                                  std::string(severity ? severity : "NOTICE") + " message=\"" +
+                                  message + "\"";
+        if (severity && std::string_view(severity) == "WARNING")
+            server_log::warning(pairs);
+        else
+            server_log::info(pairs);
+    } catch (const std::exception&) {
+        // Nothing may unwind through libpq; a notice is worth no more than its line.
+    }
+}
+
+void routeNoticesToLog(soci::session& session) {
+    PGconn* connection =
+        static_cast<soci::postgresql_session_backend*>(session.get_backend())->conn_;
+    PQsetNoticeReceiver(connection, &logNotice, nullptr);
 }
 
 } // namespace
@@ -52,6 +81,7 @@ Database::Database(const std::string& url, std::size_t sessions)
 void Database::_open(soci::session& session) {
     if (_postgres) {
         session.open(soci::postgresql, _url);
+        routeNoticesToLog(session);
         return;
     }
     session.open(soci::sqlite3, "db=" + _sqlitePath + " timeout=30");
@@ -92,6 +122,7 @@ void Database::_reconnect(std::size_t position) {
     _prepared[position]->clear();
     try {
         _pool->at(position).reconnect();
+        routeNoticesToLog(_pool->at(position));
         _backoff = kFirstBackoff;
         _nextAttempt = {};
         server_log::warning("event=database_reconnected");

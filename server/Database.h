@@ -22,6 +22,8 @@ namespace orvalo {
 /// and the unit of work runs once more when that is safe: a read, or a write
 /// whose transaction had not reached its commit. Otherwise, and while the
 /// database cannot be reached, the unit throws ServiceUnavailable.
+///
+/// PostgreSQL's notices and warnings become log lines (event=database_notice).
 class Database {
 public:
     static constexpr std::chrono::milliseconds kFirstBackoff{100};

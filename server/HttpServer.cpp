@@ -66,14 +66,14 @@ ApiRequest toApiRequest(const restinio::request_t& request, const ClientAddress&
     return converted;
 }
 
-restinio::request_handling_status_t send(const restinio::request_handle_t& request, ApiResponse&& response) {
+void send(const restinio::request_handle_t& request, ApiResponse&& response) {
     auto reply = request->create_response(restinio::http_status_line_t{
         restinio::http_status_code_t{static_cast<std::uint16_t>(response.status)}, reasonPhrase(response.status)});
     reply.append_header(restinio::http_field::content_type, response.contentType);
     for (const auto& [name, value] : response.headers)
         reply.append_header(name, value);
     reply.set_body(std::move(response.body));
-    return reply.done();
+    reply.done();
 }
 
 ApiResponse answer(const HttpServer::Handler& handler, const ApiRequest& request,
@@ -109,6 +109,32 @@ void logRequest(const ApiRequest& request, int status,
         server_log::info(line);
 }
 
+// A request answered before its handler returns makes RESTinio start reading
+// the next one twice (as the handler returns, and once the answer is written);
+// the second start resets the parser under a read that may hold the next
+// request's head, so a kept-alive write lost its connection unanswered.
+// Answered on the pool, the connection reads again only after the answer.
+// The work refers to the route's handler and address rules, which the server
+// holds until its pool has stopped.
+template <class Respond>
+restinio::request_handling_status_t
+answerOnPool(restinio::asio_ns::io_context& pool, const restinio::request_handle_t& request,
+             const ClientAddress& clientAddress, Respond respond) {
+    restinio::asio_ns::post(pool, [request, &clientAddress, respond = std::move(respond)] {
+        try {
+            const auto started = std::chrono::steady_clock::now();
+            const ApiRequest converted = toApiRequest(*request, clientAddress);
+            ApiResponse response = respond(converted);
+            logRequest(converted, response.status, started);
+            send(request, std::move(response));
+        } catch (const std::exception& failure) {
+            // Left unanswered, the connection closes at the request timeout.
+            server_log::error("event=request_failed reason=\"" + describeFailure(failure) + "\"");
+        }
+    });
+    return restinio::request_accepted();
+}
+
 } // namespace
 
 // The connections' pending work must be freed while RESTinio's acceptor, which
@@ -134,19 +160,20 @@ void HttpServer::route(const std::string& method, const std::string& path, Handl
 }
 
 void HttpServer::start() {
+    auto running = std::make_unique<Running>();
     auto clientAddress = std::make_shared<const ClientAddress>(_settings.trustedProxies);
     auto router = std::make_unique<Router>();
     std::size_t largestBodyBytes = _settings.maxBodyBytes;
     for (const Route& route : _routes) {
         largestBodyBytes = std::max(largestBodyBytes, route.maxBodyBytes);
-        auto serve = [handler = route.handler, maxBodyBytes = route.maxBodyBytes,
+        auto serve = [&pool = running->ioContext, handler = route.handler,
+                      maxBodyBytes = route.maxBodyBytes,
                       clientAddress](const restinio::request_handle_t& request,
                                      restinio::router::route_params_t) {
-            const auto started = std::chrono::steady_clock::now();
-            const ApiRequest converted = toApiRequest(*request, *clientAddress);
-            ApiResponse response = answer(handler, converted, maxBodyBytes);
-            logRequest(converted, response.status, started);
-            return send(request, std::move(response));
+            return answerOnPool(pool, request, *clientAddress,
+                                [&handler, maxBodyBytes](const ApiRequest& converted) {
+                                    return answer(handler, converted, maxBodyBytes);
+                                });
         };
         if (route.method == "GET")
             router->http_get(route.path, serve);
@@ -159,12 +186,12 @@ void HttpServer::start() {
         else
             throw Exception("unsupported method " + route.method);
     }
-    router->non_matched_request_handler([clientAddress](const restinio::request_handle_t& request) {
-        const auto started = std::chrono::steady_clock::now();
-        const ApiRequest converted = toApiRequest(*request, *clientAddress);
-        logRequest(converted, 404, started);
-        return send(request, ApiResponse::message(404, "No such resource."));
-    });
+    router->non_matched_request_handler(
+        [&pool = running->ioContext, clientAddress](const restinio::request_handle_t& request) {
+            return answerOnPool(pool, request, *clientAddress, [](const ApiRequest&) {
+                return ApiResponse::message(404, "No such resource.");
+            });
+        });
 
     namespace ip = restinio::asio_ns::ip;
     auto settings = restinio::server_settings_t<Traits>{};
@@ -181,7 +208,6 @@ void HttpServer::start() {
             largestBodyBytes + kOverLimitMarginBytes))
         .acceptor_post_bind_hook(
             [this](ip::tcp::acceptor& acceptor) { _port = acceptor.local_endpoint().port(); });
-    auto running = std::make_unique<Running>();
     try {
         running->server = restinio::run_async(restinio::external_io_context(running->ioContext),
                                               std::move(settings), _settings.threads);

@@ -104,21 +104,31 @@ const std::vector<std::vector<const char*>>& steps() {
     return all;
 }
 
+// Servers starting together on one PostgreSQL database migrate one at a time,
+// the version table's creation included: a table lock cannot be taken on a
+// table that may not exist yet, an advisory lock can. Held to the end of the
+// transaction; one key for the whole database.
+constexpr long long kMigrationLockKey = 0x4f7276616c6f; // "Orvalo"
+
+void takeMigrationLock(const Database& database, soci::session& session) {
+    if (database.isPostgres())
+        session << "SELECT pg_advisory_xact_lock(:key)", soci::use(kMigrationLockKey);
+}
+
 } // namespace
 
 int Schema::latestVersion() { return static_cast<int>(steps().size()); }
 
 void Schema::migrate(Database& database) {
-    database.write([](soci::session& session) {
+    database.write([&](soci::session& session) {
+        takeMigrationLock(database, session);
         session << "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
     });
     while (true) {
         const bool applied = database.write([&](soci::session& session) {
             int current = 0;
             soci::indicator indicator = soci::i_null;
-            // Servers starting together on one PostgreSQL database migrate one at a time.
-            if (database.isPostgres())
-                session << "LOCK TABLE schema_version IN EXCLUSIVE MODE";
+            takeMigrationLock(database, session);
             session << "SELECT MAX(version) FROM schema_version", soci::into(current, indicator);
             if (indicator == soci::i_null)
                 current = 0;

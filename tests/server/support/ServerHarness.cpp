@@ -33,7 +33,7 @@ ServerOptions ServerHarness::_options() const {
     if (!_config.postgresPassword.empty() && !options.databaseUrl.empty())
         options.databaseUrl += "&password=" + _config.postgresPassword;
     options.identity.autoConfirm = _config.autoConfirm;
-    options.threads = kServerThreads;
+    options.threads = _config.httpThreads;
     options.generationWorkers = _config.generationWorkers;
     options.trustedProxies = _config.trustedProxies;
     options.maxConnections = _config.maxConnections;

@@ -26,7 +26,7 @@ struct TestUser {
 class ServerHarness {
 public:
     static constexpr const char* kPassword = "Corr3ct-horse";
-    /// The server's HTTP threads.
+    /// The server's HTTP threads unless a test asks for more.
     static constexpr std::size_t kServerThreads = 2;
 
     struct Config {
@@ -39,6 +39,7 @@ public:
         std::vector<std::string> trustedProxies{};
         std::size_t maxConnections = 128;
         std::chrono::seconds requestTimeout{30};
+        std::size_t httpThreads = kServerThreads;
         /// On PostgreSQL: the role the server connects as, instead of the URL's.
         std::string postgresUser{};
         /// On PostgreSQL: a password= parameter for the URL (trust ignores it).

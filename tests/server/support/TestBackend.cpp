@@ -36,6 +36,8 @@ TestBackend::~TestBackend() {
     if (!_schema.empty()) {
         try {
             soci::session session(soci::postgresql, _baseUrl);
+            // Its notice lists every table dropped: noise in the test's output.
+            session << "SET client_min_messages TO warning";
             session << "DROP SCHEMA " + _schema + " CASCADE";
         } catch (const std::exception&) {
             // A schema left behind costs nothing but space in a throw-away cluster.
