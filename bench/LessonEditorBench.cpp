@@ -54,7 +54,7 @@ void openLongLessonInEditor(benchmark::State& state) {
     window.show();
     for (auto _ : state) {
         LessonEditorWidgetController controller(
-            lesson, LessonEditorWidgetController::Services{service, dialogs, speech.services()});
+            lesson, LessonEditorWidgetController::Services{service, dialogs, speech.services(), {}});
         QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
         std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
             component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}})));
