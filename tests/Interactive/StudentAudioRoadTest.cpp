@@ -29,6 +29,7 @@ TEST(StudentAudioRoad, ASpokenGreetingAnswerIsHeardRecognisedAndAccepted) {
         desktopSpeech(std::make_shared<QtAudioRecorder>(), clock),
         std::make_shared<FakeLessonRepository>(),
         std::make_shared<FakeProgressRepo>(),
+        temporaryOutbox(),
         clock,
         dialogs,
         std::make_shared<ListedAssets>(std::vector<std::string>{"assets/images/good_job_slices/star.png"}),
