@@ -30,7 +30,8 @@ InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string lea
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 &InteractiveTalkWidgetController::applicationStateChanged);
     _talkStateMachine = std::make_shared<TalkStateMachine>(learningLang, knownLang, *_services.clock,
-                                                           _services.lessons, _services.progress);
+                                                           _services.lessons, _services.progress,
+                                                           _services.unsentProgress);
     _updateAnswerList();
 
     const Self self(this);
@@ -82,6 +83,12 @@ bool InteractiveTalkWidgetController::busyLayerShown() const {
 bool InteractiveTalkWidgetController::answerButtonsEnabled() const {
     const auto state = _mouthAndEars->state;
     return !_selectedAnswer && (state == MouthAndEarsState::Listening || state == MouthAndEarsState::Stopped);
+}
+
+QString InteractiveTalkWidgetController::unsentProgressNotice() const {
+    return _talkStateMachine->lessonSelectionState->hasProgressWhoseSaveFailed()
+               ? QStringLiteral("Progress not saved yet: kept on this computer and sent when the server is reachable.")
+               : QString();
 }
 
 void InteractiveTalkWidgetController::_start(QCoro::Task<> task, std::string what) {
@@ -418,6 +425,10 @@ void InteractiveTalkWidgetController::_redraw() {
     if (answerButtonsEnabled() != _shownButtonsEnabled) {
         _shownButtonsEnabled = answerButtonsEnabled();
         emit answerButtonsEnabledChanged();
+    }
+    if (unsentProgressNotice() != _shownUnsentProgressNotice) {
+        _shownUnsentProgressNotice = unsentProgressNotice();
+        emit unsentProgressNoticeChanged();
     }
 }
 

@@ -35,6 +35,8 @@ struct InteractiveTalkServices {
     MouthAndEarsServices speech;
     std::shared_ptr<LessonRepository> lessons;
     std::shared_ptr<ProgressRepo> progress;
+    /// The signed-in account's progress not yet on the backend.
+    std::shared_ptr<ProgressOutbox> unsentProgress;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<ScreenDialogs> dialogs;
     std::shared_ptr<const AssetBundle> assets;
@@ -73,6 +75,8 @@ class InteractiveTalkWidgetController : public ScreenController {
     Q_PROPERTY(QVariantList answers READ answers NOTIFY answersChanged)
     /// Whether the cards' buttons work: nothing selected, and listening or stopped.
     Q_PROPERTY(bool answerButtonsEnabled READ answerButtonsEnabled NOTIFY answerButtonsEnabledChanged)
+    /// One line while progress whose save failed waits on this computer; empty otherwise.
+    Q_PROPERTY(QString unsentProgressNotice READ unsentProgressNotice NOTIFY unsentProgressNoticeChanged)
     Q_PROPERTY(orvalo::MouthAndEarsStatusWidgetController* status READ status CONSTANT)
     Q_PROPERTY(orvalo::PointsBalloonWidgetController* balloon READ balloon CONSTANT)
 
@@ -92,6 +96,7 @@ public:
     bool busyLayerShown() const;
     QVariantList answers() const { return _answerCards; }
     bool answerButtonsEnabled() const;
+    QString unsentProgressNotice() const;
     MouthAndEarsStatusWidgetController* status() { return &_status; }
     PointsBalloonWidgetController* balloon() { return &_balloon; }
 
@@ -124,6 +129,7 @@ signals:
     void busyLayerShownChanged();
     void answersChanged();
     void answerButtonsEnabledChanged();
+    void unsentProgressNoticeChanged();
 
 protected:
     void onShown() override;
@@ -184,6 +190,7 @@ private:
     bool _shownCanRepeat = false;
     bool _shownBusyLayer = true;
     bool _shownButtonsEnabled = false;
+    QString _shownUnsentProgressNotice;
 };
 
 } // namespace orvalo

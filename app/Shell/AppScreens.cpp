@@ -15,6 +15,7 @@
 #include "crudl/HttpFileUploader.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/LessonGeneratorRestRepo.h"
+#include "crudl/ProgressOutbox.h"
 #include "crudl/ProgressRestRepo.h"
 
 namespace orvalo {
@@ -74,9 +75,13 @@ Screen AppScreens::upgradeAccount() {
 }
 
 Screen AppScreens::studentMode(const std::string& learningLang, const std::string& knownLang) {
+    if (!_services.folders)
+        throw Exception("No folders to keep unsent progress in");
     InteractiveTalkServices talk{_services.openSpeech(),
                                  _lessons(),
                                  std::make_shared<ProgressRestRepo>(_services.rest),
+                                 ProgressOutbox::forAccount(_services.folders->dataPath(),
+                                                            _services.identity->signedInAccount()),
                                  _services.clock,
                                  _dialogs(),
                                  _services.assets,

@@ -4,6 +4,7 @@
 #include "IdentityService.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "crudl/RestClient.h"
+#include "platform/AppFolders.h"
 #include "platform/AppVersion.h"
 #include "platform/AssetBundle.h"
 #include "platform/Clock.h"
@@ -32,6 +33,7 @@ struct AppServices {
     /// The backend; null when the configuration could not be read.
     std::shared_ptr<RestClient> rest;
     std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<const AppFolders> folders;
     std::shared_ptr<AssetBundle> assets;
     /// Where the assets are, for views that show a picture, e.g. "file:///usr/share/orvalo/".
     QUrl assetsUrl;

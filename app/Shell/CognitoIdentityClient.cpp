@@ -1,6 +1,7 @@
 #include "CognitoIdentityClient.h"
 
 #include "IdentityException.h"
+#include "LessonModel/JsonText.h"
 #include "Support/Log.h"
 #include "crudl/RestErrors.h"
 
@@ -39,6 +40,27 @@ qint64 secondsAt(const Json& object, const char* key) {
     if (!object.contains(key) || !object[key].is_number())
         throw unexpectedAnswer(key);
     return static_cast<qint64>(object[key].get<double>());
+}
+
+// The "sub" claim of a JSON web token; empty when the token has none. The
+// token is not verified here: it names a folder of this user's, it grants nothing.
+std::string subjectOf(const std::string& token) {
+    const QList<QByteArray> parts = QByteArray::fromStdString(token).split('.');
+    if (parts.size() != 3)
+        return {};
+    const auto claims = QByteArray::fromBase64Encoding(parts[1], QByteArray::Base64UrlEncoding |
+                                                                     QByteArray::OmitTrailingEquals |
+                                                                     QByteArray::AbortOnBase64DecodingErrors);
+    if (!claims)
+        return {};
+    try {
+        const QByteArray& text = claims.decoded;
+        const Json parsed = parseJsonObjectText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        const auto subject = parsed.find("sub");
+        return subject != parsed.end() && subject->is_string() ? subject->get<std::string>() : std::string();
+    } catch (const Exception&) {
+        return {};
+    }
 }
 
 IdentityException notSignedIn() { return IdentityException("NotAuthorizedException", "Not signed in."); }
@@ -145,6 +167,11 @@ QCoro::Task<AuthUser> CognitoIdentityClient::currentUser() {
     current.signInDetails.loginId = attribute(user, "email");
     current.username = user.value("Username", current.signInDetails.loginId);
     co_return current;
+}
+
+std::string CognitoIdentityClient::signedInAccount() const {
+    const std::string subject = _session ? subjectOf(_session->idToken) : std::string();
+    return subject.empty() ? std::string() : _settings.userPoolId + "/" + subject;
 }
 
 QCoro::Task<> CognitoIdentityClient::signIn(std::string email, std::string password) {

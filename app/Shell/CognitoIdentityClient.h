@@ -23,6 +23,8 @@ public:
 
     QCoro::Task<bool> isSignedIn() override;
     QCoro::Task<AuthUser> currentUser() override;
+    /// From the session's identity token, whose subject is the user's id.
+    std::string signedInAccount() const override;
     QCoro::Task<> signIn(std::string email, std::string password) override;
     QCoro::Task<bool> signUp(std::string email, std::string password) override;
     QCoro::Task<> confirmSignUp(std::string email, std::string code) override;

@@ -22,9 +22,9 @@ namespace {
 
 const SystemClock kSystemClock;
 
-MouthAndEarsServices desktopSpeech(std::shared_ptr<const Clock> clock) {
+MouthAndEarsServices desktopSpeech(std::shared_ptr<const Clock> clock, std::shared_ptr<const AppFolders> folders) {
     return {std::make_shared<QtSpeechSynthesizer>(), std::make_shared<QtAudioRecorder>(),
-            [] { return std::make_shared<QSettingsPreferences>(); }, std::make_shared<StandardAppFolders>(),
+            [] { return std::make_shared<QSettingsPreferences>(); }, std::move(folders),
             &OvASRBuilder::createAsr, std::move(clock), &OvASRBuilder::createVoiceActivity};
 }
 
@@ -34,6 +34,7 @@ AppServices baseServices(const QString& assetsRoot) {
     services.network = std::make_shared<QNetworkAccessManager>();
     services.secrets = std::make_shared<KeychainSecretStore>();
     services.preferences = std::make_shared<QSettingsPreferences>();
+    services.folders = std::make_shared<StandardAppFolders>();
     services.assets = std::make_shared<DirectoryAssetBundle>(assetsRoot);
     services.assetsUrl = QUrl::fromLocalFile(assetsRoot + "/");
     services.urlLauncher = std::make_shared<DesktopUrlLauncher>();
@@ -41,7 +42,7 @@ AppServices baseServices(const QString& assetsRoot) {
     services.version = std::make_shared<BuildAppVersion>();
     services.systemLocale = QLocale::system().name().toStdString();
     services.clock = std::shared_ptr<const Clock>(std::shared_ptr<const Clock>{}, &kSystemClock); // not owned: static
-    services.openSpeech = [clock = services.clock] { return desktopSpeech(clock); };
+    services.openSpeech = [clock = services.clock, folders = services.folders] { return desktopSpeech(clock, folders); };
     services.openKeepAwake = [] { return std::make_shared<ScreenSaverInhibitor>(); };
     return services;
 }

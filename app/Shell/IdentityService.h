@@ -32,6 +32,10 @@ public:
     /// failure (a busy or unreachable service) is thrown and the sign-in kept.
     virtual QCoro::Task<bool> isSignedIn() = 0;
     virtual QCoro::Task<AuthUser> currentUser() = 0;
+    /// The signed-in account without asking the service: its user pool and its
+    /// user's subject, the same at every sign-in. Empty when nobody is signed in.
+    /// Keeps each account's data on this computer apart from the others'.
+    virtual std::string signedInAccount() const = 0;
     virtual QCoro::Task<> signIn(std::string email, std::string password) = 0;
     /// Returns whether the account is confirmed already (no code needed).
     virtual QCoro::Task<bool> signUp(std::string email, std::string password) = 0;

@@ -3,13 +3,13 @@
 #include "LessonModel/JsonText.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
+#include "platform/folder_utils.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -46,12 +46,6 @@ QString randomInstanceId() {
     for (int part = 0; part < 4; ++part)
         id += QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
     return id;
-}
-
-void makeOwnerOnlyFolder(const QString& path) {
-    if (!QDir().mkpath(path) ||
-        !QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-        throw Exception("Cannot make the owner-only folder " + path.toStdString());
 }
 
 std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
@@ -99,7 +93,7 @@ QCoro::Task<std::unique_ptr<LocalServer>> LocalServer::start(Launch launch, Iden
     try {
         const QString program = launch.program.isEmpty() ? installedProgram() : launch.program;
         const QString dataDir = launch.dataDir.isEmpty() ? userDataDir() : launch.dataDir;
-        makeOwnerOnlyFolder(dataDir);
+        folder_utils::makeOwnerOnlyFolder(dataDir);
         const QString instanceId = randomInstanceId();
         const QDeadlineTimer deadline(launch.readyWithin.count());
         log("Starting the local server " + program.toStdString() + " with its data in " + dataDir.toStdString());

@@ -13,6 +13,7 @@ public:
 
     QCoro::Task<bool> isSignedIn() override;
     QCoro::Task<AuthUser> currentUser() override;
+    std::string signedInAccount() const override { return {}; }
     QCoro::Task<> signIn(std::string email, std::string password) override;
     QCoro::Task<bool> signUp(std::string email, std::string password) override;
     QCoro::Task<> confirmSignUp(std::string email, std::string code) override;

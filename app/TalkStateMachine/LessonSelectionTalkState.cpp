@@ -28,10 +28,11 @@ bool offeredBefore(int percentA, const QString& titleA, int percentB, const QStr
 std::shared_ptr<LessonSelectionTalkState>
 LessonSelectionTalkState::create(TranslationPair sentence, std::string learningLang, std::string knownLang,
                                  std::shared_ptr<LessonRepository> lessonCrud,
-                                 std::shared_ptr<ProgressRepo> progressRepo) {
+                                 std::shared_ptr<ProgressRepo> progressRepo,
+                                 std::shared_ptr<ProgressOutbox> unsentProgress) {
     std::shared_ptr<LessonSelectionTalkState> state(new LessonSelectionTalkState(
         std::move(sentence), std::move(learningLang), std::move(knownLang), std::move(lessonCrud),
-        std::move(progressRepo)));
+        std::move(progressRepo), std::move(unsentProgress)));
     startDetached(state->_loadLessonsFromAssets(), "Loading lessons", state);
     return state;
 }
@@ -39,10 +40,11 @@ LessonSelectionTalkState::create(TranslationPair sentence, std::string learningL
 LessonSelectionTalkState::LessonSelectionTalkState(TranslationPair sentence, std::string learningLang,
                                                    std::string knownLang,
                                                    std::shared_ptr<LessonRepository> lessonCrud,
-                                                   std::shared_ptr<ProgressRepo> progressRepo)
+                                                   std::shared_ptr<ProgressRepo> progressRepo,
+                                                   std::shared_ptr<ProgressOutbox> unsentProgress)
     : TalkState(std::move(sentence)), learningLang(std::move(learningLang)),
       knownLang(std::move(knownLang)), _lessonCrud(std::move(lessonCrud)),
-      _progressRepo(std::move(progressRepo)) {}
+      _progressRepo(std::move(progressRepo)), _unsentProgress(std::move(unsentProgress)) {}
 
 QCoro::Task<> LessonSelectionTalkState::reloadAnswers() { co_await _loadLessonsFromAssets(); }
 
@@ -56,15 +58,16 @@ QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
                      return lesson->learningLang == learningLang && lesson->knownLang == knownLang;
                  });
 
-    co_await _saveUnsavedProgress();
     const auto progressList = co_await _progressRepo->list();
     std::map<std::string, LessonProgressStatusPtr> loadedProgress;
     for (const auto& status : progressList->items)
         loadedProgress[status->lessonId] = status;
-    // Keep local work the backend has not seen yet.
-    for (const auto& [lessonId, unsaved] : unsavedProgress)
-        loadedProgress[lessonId] = unsaved;
-    if (currentProgress && !unsavedProgress.contains(currentProgress->lessonId)) {
+    co_await _sendUnsentProgress(loadedProgress);
+    // Keep local work the backend has not seen yet; a lesson played again changes
+    // a copy, and the kept record stays as it was kept.
+    for (const auto& [lessonId, unsent] : _unsentProgress->records())
+        loadedProgress[lessonId] = LessonProgressStatus::fromJson(unsent->toJson());
+    if (currentProgress && !_unsentProgress->records().contains(currentProgress->lessonId)) {
         const auto stored = loadedProgress.find(currentProgress->lessonId);
         if (stored != loadedProgress.end() && stored->second->version && currentProgress->version &&
             *stored->second->version < *currentProgress->version)
@@ -201,24 +204,44 @@ QCoro::Task<> LessonSelectionTalkState::_finishLesson() {
     const auto self = shared_from_this();
     if (onLessonFinished)
         co_await onLessonFinished();
-    unsavedProgress[currentProgress->lessonId] = currentProgress;
-    co_await _saveUnsavedProgress();
+    try {
+        _unsentProgress->keep(*currentProgress);
+    } catch (const std::exception& failure) {
+        log("Progress of lesson " + currentProgress->lessonId +
+            " could not be kept on this computer: " + describeFailure(failure));
+    }
+    co_await _sendUnsentProgress(progressByLessonId);
 }
 
-QCoro::Task<> LessonSelectionTalkState::_saveUnsavedProgress() {
+QCoro::Task<> LessonSelectionTalkState::_sendUnsentProgress(std::map<std::string, LessonProgressStatusPtr>& stored) {
     const auto self = shared_from_this();
     // A copy: another lesson may end, or a load run, while a save is pending.
-    const auto pending = unsavedProgress;
-    for (const auto& [lessonId, record] : pending) {
+    const auto unsent = _unsentProgress->records();
+    for (const auto& [lessonId, record] : unsent) {
+        const auto kept = _unsentProgress->records().find(lessonId);
+        if (kept == _unsentProgress->records().end() || kept->second != record || _beingSent.contains(record))
+            continue; // sent, replaced or being sent meanwhile
+        const auto known = stored.find(lessonId);
+        const std::int64_t storedVersion = known == stored.end() ? 0 : known->second->version.value_or(0);
+        if (storedVersion > record->version.value_or(0)) {
+            log("Unsent progress of lesson " + lessonId + " dropped: the backend holds version " +
+                std::to_string(storedVersion) + ", newer than its version " +
+                std::to_string(record->version.value_or(0)));
+            _unsentProgress->remove(record);
+            _failedSaves.erase(lessonId);
+            continue;
+        }
+        _beingSent.insert(record);
         try {
-            const auto stored = co_await _progressRepo->save(record);
-            progressByLessonId[stored->lessonId] = stored;
-            if (const auto entry = unsavedProgress.find(lessonId);
-                entry != unsavedProgress.end() && entry->second == record)
-                unsavedProgress.erase(entry);
+            const auto saved = co_await _progressRepo->save(record);
+            stored[saved->lessonId] = saved;
+            _unsentProgress->remove(record);
+            _failedSaves.erase(lessonId);
         } catch (const std::exception& failure) {
             log("Error updating progress status: " + describeFailure(failure));
+            _failedSaves.insert(lessonId);
         }
+        _beingSent.erase(record);
     }
 }
 

@@ -4,9 +4,11 @@
 #include "LessonModel/LessonProgressStatus.h"
 #include "TalkState.h"
 #include "crudl/CrudlRepository.h"
+#include "crudl/ProgressOutbox.h"
 #include "crudl/ProgressRepo.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace orvalo {
@@ -22,7 +24,8 @@ public:
     /// Makes the state and starts the first load without waiting for it.
     static std::shared_ptr<LessonSelectionTalkState>
     create(TranslationPair sentence, std::string learningLang, std::string knownLang,
-           std::shared_ptr<LessonRepository> lessonCrud, std::shared_ptr<ProgressRepo> progressRepo);
+           std::shared_ptr<LessonRepository> lessonCrud, std::shared_ptr<ProgressRepo> progressRepo,
+           std::shared_ptr<ProgressOutbox> unsentProgress);
 
     const std::string learningLang;
     const std::string knownLang;
@@ -36,12 +39,10 @@ public:
     std::vector<AnswerPtr> sortedAnswers;
     std::map<std::string, LessonProgressStatusPtr> progressByLessonId;
     LessonProgressStatusPtr currentProgress;
-    /// Records whose save failed, by lesson id. Every load keeps them over the
-    /// stored ones; they are saved again when a lesson ends and when the list
-    /// reloads, and leave this map once a save succeeds.
-    std::map<std::string, LessonProgressStatusPtr> unsavedProgress;
 
     QCoro::Task<> reloadAnswers() override;
+    /// A save failed and its record is still kept for the next try.
+    bool hasProgressWhoseSaveFailed() const { return !_failedSaves.empty(); }
     /// Percentages in the order of sortedAnswers.
     std::vector<int> getAnswerProgressPercent() const;
     /// The first question state of `lesson`, or this state for a lesson without questions.
@@ -53,7 +54,8 @@ public:
 private:
     LessonSelectionTalkState(TranslationPair sentence, std::string learningLang, std::string knownLang,
                              std::shared_ptr<LessonRepository> lessonCrud,
-                             std::shared_ptr<ProgressRepo> progressRepo);
+                             std::shared_ptr<ProgressRepo> progressRepo,
+                             std::shared_ptr<ProgressOutbox> unsentProgress);
 
     QCoro::Task<> _loadLessonsFromAssets();
     LessonProgressStatusPtr _progressAlignedWith(const Lesson& lesson);
@@ -61,10 +63,20 @@ private:
                                      QCoro::Task<> (LessonSelectionTalkState::*hook)());
     QCoro::Task<> _startLesson();
     QCoro::Task<> _finishLesson();
-    QCoro::Task<> _saveUnsavedProgress();
+    /// Sends every record of the outbox that is not older than the backend's
+    /// copy in `stored` (the backend's records by lesson id, as last seen), and
+    /// puts what the backend stored there. A record older than the backend's is
+    /// dropped: another save reached the backend since it was made.
+    QCoro::Task<> _sendUnsentProgress(std::map<std::string, LessonProgressStatusPtr>& stored);
 
     std::shared_ptr<LessonRepository> _lessonCrud;
     std::shared_ptr<ProgressRepo> _progressRepo;
+    /// Records the backend has not acknowledged; shared with later screens through the disk.
+    std::shared_ptr<ProgressOutbox> _unsentProgress;
+    /// Lessons whose record's last save failed.
+    std::set<std::string> _failedSaves;
+    /// Records on their way to the backend: a load running meanwhile leaves them to their sender.
+    std::set<KeptProgress> _beingSent;
 };
 
 } // namespace orvalo

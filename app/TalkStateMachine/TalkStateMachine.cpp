@@ -50,16 +50,19 @@ OpeningTranslations openingTranslations(const std::string& knownLang, int hour) 
 
 TalkStateMachine::TalkStateMachine(std::string learningLang, std::string knownLang, const Clock& clock,
                                    std::shared_ptr<LessonRepository> lessonCrud,
-                                   std::shared_ptr<ProgressRepo> progressRepo, TalkHook onLessonStarted,
+                                   std::shared_ptr<ProgressRepo> progressRepo,
+                                   std::shared_ptr<ProgressOutbox> unsentProgress, TalkHook onLessonStarted,
                                    TalkHook onLessonFinished)
     : learningLang(std::move(learningLang)), knownLang(std::move(knownLang)),
       learningLangProps(requireLanguage(this->learningLang)),
       _currentState(_buildGreetingState(clock, std::move(lessonCrud), std::move(progressRepo),
-                                        std::move(onLessonStarted), std::move(onLessonFinished))) {}
+                                        std::move(unsentProgress), std::move(onLessonStarted),
+                                        std::move(onLessonFinished))) {}
 
 TalkStatePtr TalkStateMachine::_buildGreetingState(const Clock& clock,
                                                    std::shared_ptr<LessonRepository> lessonCrud,
                                                    std::shared_ptr<ProgressRepo> progressRepo,
+                                                   std::shared_ptr<ProgressOutbox> unsentProgress,
                                                    TalkHook onLessonStarted, TalkHook onLessonFinished) {
     const int hour = clock.now().time().hour();
     const LangProps& props = learningLangProps;
@@ -68,7 +71,7 @@ TalkStatePtr TalkStateMachine::_buildGreetingState(const Clock& clock,
 
     lessonSelectionState = LessonSelectionTalkState::create(
         pairOf(props.whatToTalkAbout, known.whatToTalkAbout), learningLang, knownLang,
-        std::move(lessonCrud), std::move(progressRepo));
+        std::move(lessonCrud), std::move(progressRepo), std::move(unsentProgress));
     lessonSelectionState->onLessonStarted = std::move(onLessonStarted);
     lessonSelectionState->onLessonFinished = std::move(onLessonFinished);
 

@@ -14,8 +14,8 @@ public:
     /// Throws orvalo::Exception when `learningLang` is not a supported language.
     TalkStateMachine(std::string learningLang, std::string knownLang, const Clock& clock,
                      std::shared_ptr<LessonRepository> lessonCrud,
-                     std::shared_ptr<ProgressRepo> progressRepo, TalkHook onLessonStarted = {},
-                     TalkHook onLessonFinished = {});
+                     std::shared_ptr<ProgressRepo> progressRepo, std::shared_ptr<ProgressOutbox> unsentProgress,
+                     TalkHook onLessonStarted = {}, TalkHook onLessonFinished = {});
 
     const std::string learningLang;
     const std::string knownLang;
@@ -33,7 +33,8 @@ public:
 
 private:
     TalkStatePtr _buildGreetingState(const Clock& clock, std::shared_ptr<LessonRepository> lessonCrud,
-                                     std::shared_ptr<ProgressRepo> progressRepo, TalkHook onLessonStarted,
+                                     std::shared_ptr<ProgressRepo> progressRepo,
+                                     std::shared_ptr<ProgressOutbox> unsentProgress, TalkHook onLessonStarted,
                                      TalkHook onLessonFinished);
 
     TalkStatePtr _currentState;

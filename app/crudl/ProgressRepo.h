@@ -12,7 +12,7 @@ public:
     virtual ~ProgressRepo() = default;
 
     /// Stores one record; returns it as the backend stored it (owner, version, dates).
-    virtual QCoro::Task<LessonProgressStatusPtr> save(LessonProgressStatusPtr status) = 0;
+    virtual QCoro::Task<LessonProgressStatusPtr> save(std::shared_ptr<const LessonProgressStatus> status) = 0;
     virtual QCoro::Task<std::shared_ptr<LessonProgressListResponse>> list() = 0;
 };
 

@@ -5,7 +5,7 @@
 
 namespace orvalo {
 
-QCoro::Task<LessonProgressStatusPtr> ProgressRestRepo::save(LessonProgressStatusPtr status) {
+QCoro::Task<LessonProgressStatusPtr> ProgressRestRepo::save(std::shared_ptr<const LessonProgressStatus> status) {
     try {
         RestBody body{QByteArray::fromStdString(status->toJson().dump()), "text/plain; charset=utf-8"};
         const RestResponse response = co_await _client->send("POST", "/progress/save", {}, std::move(body));

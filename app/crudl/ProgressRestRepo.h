@@ -10,7 +10,7 @@ class ProgressRestRepo : public ProgressRepo {
 public:
     explicit ProgressRestRepo(std::shared_ptr<RestClient> client) : _client(std::move(client)) {}
 
-    QCoro::Task<LessonProgressStatusPtr> save(LessonProgressStatusPtr status) override;
+    QCoro::Task<LessonProgressStatusPtr> save(std::shared_ptr<const LessonProgressStatus> status) override;
     QCoro::Task<std::shared_ptr<LessonProgressListResponse>> list() override;
 
 private:

@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvalo
 
-// Student mode: status row, "You say:" box, answer cards, "Exit"; the points
-// balloon above all, and the busy layer while the controller works.
+// Student mode: status row, "You say:" box, answer cards, "Exit" beside the line
+// about unsent progress; the points balloon above all, and the busy layer while
+// the controller works.
 Page {
     id: screen
 
@@ -175,11 +176,25 @@ Page {
             }
         }
 
-        Button {
-            objectName: "exitButton"
-            text: "Exit"
-            Accessible.name: "Exit"
-            onClicked: screen.controller.exit()
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            Button {
+                objectName: "exitButton"
+                text: "Exit"
+                Accessible.name: "Exit"
+                onClicked: screen.controller.exit()
+            }
+            Label {
+                objectName: "unsentProgressNotice"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: screen.controller.unsentProgressNotice
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
 

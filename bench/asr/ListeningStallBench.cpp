@@ -73,6 +73,7 @@ class TemporaryFolders : public AppFolders {
 public:
     QString cachePath() const override { return _dir.path(); }
     QString temporaryPath() const override { return _dir.path(); }
+    QString dataPath() const override { return _dir.path(); }
 
 private:
     QTemporaryDir _dir;

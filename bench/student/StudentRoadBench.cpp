@@ -287,6 +287,7 @@ int main(int argc, char** argv) {
                       }),
         lessons,
         std::make_shared<FakeProgressRepo>(),
+        temporaryOutbox(),
         clock,
         std::make_shared<FakeScreenDialogs>(),
         // The balloon's pictures, which the build copies beside the programs.

@@ -56,6 +56,15 @@ protected:
         reach(kCats);
     }
 
+    /// From the first question to the lesson's end: "yes" said, "it is a dog" picked by hand.
+    void answerTheLesson() {
+        say("yes");
+        reach(kDog);
+        screen->showAnswer(0);
+        screen->selectAnswer(0);
+        reach(kInvitation);
+    }
+
     Json timesOf(const std::string& question, const std::string& answer) const {
         return screen->talkStateMachine().lessonSelectionState->currentProgress->toJson()["questions"][question]["answers"]
                                                                                          [answer];
@@ -250,6 +259,42 @@ TEST_F(StudentScreen, AWholeLessonIsSavedAndTheLessonIsOfferedWithItsNewPercenta
     EXPECT_EQ(screen->answers()[0].toMap()["learning"], "Animals");
 }
 
+TEST_F(StudentScreen, AFailedSaveShowsOneLineUntilTheProgressIsSent) {
+    progress->saveFailure = "backend unreachable";
+    reachQuestion();
+    QSignalSpy notice(screen.get(), &InteractiveTalkWidgetController::unsentProgressNoticeChanged);
+    EXPECT_EQ(screen->unsentProgressNotice(), "");
+    answerTheLesson();
+    EXPECT_EQ(screen->unsentProgressNotice(),
+              "Progress not saved yet: kept on this computer and sent when the server is reachable.");
+    EXPECT_EQ(notice.count(), 1);
+    EXPECT_EQ(outbox->records().size(), 1u);
+
+    progress->saveFailure.clear();
+    screen->repeatQuestion(); // the list reloads, and what is kept goes first
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->unsentProgressNotice().isEmpty(); }, 3000));
+    EXPECT_EQ(notice.count(), 2);
+    EXPECT_EQ(progress->savedJson.size(), 1u);
+    EXPECT_TRUE(outbox->empty());
+}
+
+TEST_F(StudentScreen, ProgressUnsentWhenTheScreenClosedIsSentByTheNextScreen) {
+    QTemporaryDir data;
+    outbox = std::make_shared<ProgressOutbox>(data.path());
+    progress->saveFailure = "backend unreachable";
+    reachQuestion();
+    answerTheLesson();
+    screen.reset(); // "Exit", sign-out or quitting
+    outbox = std::make_shared<ProgressOutbox>(data.path()); // the next screen reads the disk
+    progress->saveFailure.clear();
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress->savedJson.size() == 1; }, 3000));
+    const auto saved = Json::parse(progress->savedJson[0]);
+    EXPECT_EQ(saved["questions"][kCats]["answers"]["yes"]["timeToAnswerWithoutHelp"], 600);
+    EXPECT_TRUE(outbox->empty());
+    EXPECT_EQ(screen->unsentProgressNotice(), "");
+}
+
 TEST_F(StudentScreen, ExitAsksFirstAndCancelLeavesEverythingAsItWas) {
     reachQuestion();
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
@@ -328,7 +373,7 @@ TEST_F(StudentScreen, AWorkerThatDiesIsReplacedWhenTheLearnerWantsAndTheQuestion
 TEST_F(StudentScreen, NothingStartsBeforeTheNavigatorShowsTheScreen) {
     recorder->permission = false; // a start would fail and want a dialog
     screen = std::make_unique<InteractiveTalkWidgetController>(
-        "en", "pl", InteractiveTalkServices{services(), lessons, progress, clock, dialogs, {}, QUrl(), keepAwake, timings, {}});
+        "en", "pl", InteractiveTalkServices{services(), lessons, progress, outbox, clock, dialogs, {}, QUrl(), keepAwake, timings, {}});
     QTest::qWait(50);
     EXPECT_TRUE(synthesizer->calls.empty());
     EXPECT_TRUE(dialogs->shown.empty());
@@ -347,7 +392,7 @@ TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
                                 },
                                 clock, &withoutVoiceActivity};
     screen = std::make_unique<InteractiveTalkWidgetController>(
-        "en", "pl", InteractiveTalkServices{speech, lessons, progress, clock, dialogs, {}, QUrl(), keepAwake, {}, {}});
+        "en", "pl", InteractiveTalkServices{speech, lessons, progress, outbox, clock, dialogs, {}, QUrl(), keepAwake, {}, {}});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
     screen->show(&view);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 3000));
@@ -384,7 +429,7 @@ TEST_F(StudentScreen, AMissingModelIsOfferedAndTheConversationStartsOnceItIsDown
     };
     screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
-        InteractiveTalkServices{needingTheModelIn(services(), folder, asr), lessons, progress, clock, dialogs, {}, QUrl(),
+        InteractiveTalkServices{needingTheModelIn(services(), folder, asr), lessons, progress, outbox, clock, dialogs, {}, QUrl(),
                                 keepAwake, {}, {}});
     screen->show(&view);
     waitUntilSaid("Good morning.");
@@ -399,7 +444,7 @@ TEST_F(StudentScreen, ADeclinedModelOfferEndsLikeAnyFailedStart) {
     QTemporaryDir data;
     screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
-        InteractiveTalkServices{needingTheModelIn(services(), data.path(), asr), lessons, progress, clock, dialogs, {},
+        InteractiveTalkServices{needingTheModelIn(services(), data.path(), asr), lessons, progress, outbox, clock, dialogs, {},
                                 QUrl(), keepAwake, {}, {}});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
     screen->show(&view);

@@ -25,6 +25,7 @@ InteractiveTalkServices studentOnTheAudioRoad(std::shared_ptr<ScreenDialogs> dia
     return {desktopSpeech(std::make_shared<QtAudioRecorder>(), clock),
             std::make_shared<FakeLessonRepository>(),
             std::make_shared<FakeProgressRepo>(),
+            temporaryOutbox(),
             clock,
             std::move(dialogs),
             std::make_shared<ListedAssets>(std::vector<std::string>{"assets/images/good_job_slices/star.png"}),

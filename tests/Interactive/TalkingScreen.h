@@ -2,6 +2,7 @@
 
 #include "Interactive/InteractiveTalkWidgetController.h"
 #include "Interactive/StudentScreenFakes.h"
+#include "TalkStateMachine/TalkFakes.h"
 #include "support/SpeechFakes.h"
 
 #include <QQuickItem>
@@ -18,6 +19,8 @@ class TalkingScreen : public FakeSpeechServices {
 public:
     std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::shared_ptr<CountingKeepAwake> keepAwake = std::make_shared<CountingKeepAwake>();
+    /// Progress not yet on the backend; a test may put another in its place before opening.
+    std::shared_ptr<ProgressOutbox> outbox = temporaryOutbox();
     /// Where the navigator would show the screen; the dialogs open over it.
     QQuickItem view;
     std::unique_ptr<InteractiveTalkWidgetController> screen;
@@ -32,6 +35,7 @@ public:
         InteractiveTalkServices services{FakeSpeechServices::services(),
                                          std::move(lessons),
                                          std::move(progress),
+                                         outbox,
                                          clock,
                                          dialogs,
                                          std::make_shared<ListedAssets>(std::vector<std::string>{

@@ -37,6 +37,8 @@ public:
     std::string refreshError;
     std::string password = kPassword;
     bool deleted = false;
+    /// The user the identity tokens name as JSON web tokens; when empty they are plain words.
+    std::string subject;
 
 private:
     static TestHttpServer::Reply error(const std::string& type, const std::string& message) {
@@ -47,7 +49,7 @@ private:
     Json _tokens(bool withRefreshToken) {
         ++tokenGeneration;
         Json result{{"AccessToken", "access-" + std::to_string(tokenGeneration)},
-                    {"IdToken", "id-" + std::to_string(tokenGeneration)},
+                    {"IdToken", _idToken()},
                     {"ExpiresIn", 3600},
                     {"TokenType", "Bearer"}};
         if (withRefreshToken)
@@ -65,7 +67,7 @@ private:
         if (body.contains("ClientId") && body["ClientId"] != "orvalodesktop")
             return error("ResourceNotFoundException", "User pool client does not exist.");
         const std::string currentAccess = "access-" + std::to_string(tokenGeneration);
-        const std::string currentId = "id-" + std::to_string(tokenGeneration);
+        const std::string currentId = _idToken();
         if (operation == "InitiateAuth" && body["AuthFlow"] == "USER_PASSWORD_AUTH") {
             if (body["AuthParameters"]["USERNAME"] == "new@example.com")
                 return error("UserNotConfirmedException", "User is not confirmed.");
@@ -124,6 +126,18 @@ private:
                                         {"Expiration", _clock.now().toSecsSinceEpoch() + 3600}}}});
         }
         return error("InvalidParameterException", "unexpected " + operation);
+    }
+
+    std::string _idToken() const {
+        const std::string plain = "id-" + std::to_string(tokenGeneration);
+        if (subject.empty())
+            return plain;
+        const auto part = [](const Json& json) {
+            return QByteArray::fromStdString(json.dump())
+                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                .toStdString();
+        };
+        return part({{"alg", "HS256"}, {"typ", "JWT"}}) + "." + part({{"sub", subject}, {"jti", plain}}) + ".signature";
     }
 
     const MovableClock& _clock;
@@ -345,4 +359,21 @@ TEST(CognitoIdentityClient, DeletingTheAccountForgetsTheSession) {
     EXPECT_TRUE(identity.services.deleted);
     EXPECT_TRUE(identity.secrets->secrets.empty());
     EXPECT_FALSE(runTask(client->isSignedIn()));
+}
+
+TEST(CognitoIdentityClient, TheSignedInAccountIsTheIdentityTokensUserInItsPoolKnownWithoutTheService) {
+    Identity identity;
+    identity.services.subject = "5f0c2a9e-ada";
+    auto client = identity.client();
+    EXPECT_EQ(client->signedInAccount(), "");
+    runTask(client->signIn(kEmail, kPassword));
+    const auto asked = identity.services.operations.size();
+    EXPECT_EQ(client->signedInAccount(), "eu-west-1_orvalo/5f0c2a9e-ada");
+    EXPECT_EQ(identity.services.operations.size(), asked);
+    runTask(client->signOut());
+    EXPECT_EQ(client->signedInAccount(), "");
+
+    identity.services.subject.clear(); // a token that names nobody
+    runTask(client->signIn(kEmail, kPassword));
+    EXPECT_EQ(client->signedInAccount(), "");
 }

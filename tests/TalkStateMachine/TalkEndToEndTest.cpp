@@ -3,6 +3,7 @@
 #include "crudl/LessonCrud.h"
 #include "crudl/ProgressRestRepo.h"
 #include "platform/DirectoryAssetBundle.h"
+#include "TalkStateMachine/TalkFakes.h"
 #include "support/FixedCredentials.h"
 #include "support/RunTask.h"
 #include "support/TestHttpServer.h"
@@ -62,7 +63,8 @@ TEST(TalkEndToEnd, AWholeLessonOnTypedSentencesThroughTheBackend) {
     auto lessonCrud = std::make_shared<LessonCrud>(client, std::make_shared<BuildAppVersion>(),
                                                    std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
     const MorningClock clock;
-    TalkStateMachine machine("en", "pl", clock, lessonCrud, std::make_shared<ProgressRestRepo>(client));
+    TalkStateMachine machine("en", "pl", clock, lessonCrud, std::make_shared<ProgressRestRepo>(client),
+                             temporaryOutbox());
 
     const auto say = [&](const std::string& text, AnswerEvent event = AnswerEvent::AnswerFromAsrWithoutHelp) {
         runTask(machine.currentState()->reloadAnswers());

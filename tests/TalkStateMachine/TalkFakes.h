@@ -1,9 +1,11 @@
 #pragma once
 
 #include "TalkStateMachine/LessonSelectionTalkState.h"
+#include "crudl/ProgressOutbox.h"
 #include "platform/Clock.h"
 #include "Support/Exception.h"
 
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 namespace orvalo::test {
@@ -44,7 +46,7 @@ public:
     std::vector<std::string> savedJson;
     std::string saveFailure;
 
-    QCoro::Task<LessonProgressStatusPtr> save(LessonProgressStatusPtr status) override {
+    QCoro::Task<LessonProgressStatusPtr> save(std::shared_ptr<const LessonProgressStatus> status) override {
         if (!saveFailure.empty())
             throw Exception(saveFailure);
         savedJson.push_back(status->toJson().dump());
@@ -68,5 +70,16 @@ private:
         return LessonProgressStatus::fromJson(record->toJson());
     }
 };
+
+/// An outbox in a temporary folder of its own, removed when the outbox goes.
+inline std::shared_ptr<ProgressOutbox> temporaryOutbox() {
+    auto folder = std::make_shared<QTemporaryDir>();
+    auto outbox = std::make_shared<ProgressOutbox>(folder->path());
+    ProgressOutbox* const raw = outbox.get();
+    return std::shared_ptr<ProgressOutbox>(raw, [outbox = std::move(outbox), folder = std::move(folder)](ProgressOutbox*) mutable {
+        outbox.reset();
+        folder.reset();
+    });
+}
 
 } // namespace orvalo::test

@@ -6,6 +6,7 @@
 #include "support/RunTask.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,16 @@ LessonProgressStatusPtr progressOf(const Lesson& made, int answerCount, int with
 struct Talk {
     std::shared_ptr<FakeLessonRepository> lessons = std::make_shared<FakeLessonRepository>();
     std::shared_ptr<FakeProgressRepo> progress = std::make_shared<FakeProgressRepo>();
+    /// Where the outbox keeps its files, as the app's data folder would.
+    QTemporaryDir data;
+    std::shared_ptr<ProgressOutbox> outbox = std::make_shared<ProgressOutbox>(data.path());
     std::vector<std::string> hookCalls;
 
     std::unique_ptr<TalkStateMachine> start(std::string learningLang = "en", QTime time = QTime(9, 0),
                                             std::string knownLang = "pl") {
         const FixedClock clock(time);
         auto machine = std::make_unique<TalkStateMachine>(
-            std::move(learningLang), std::move(knownLang), clock, lessons, progress,
+            std::move(learningLang), std::move(knownLang), clock, lessons, progress, outbox,
             [this]() -> QCoro::Task<> { return record("lesson started"); },
             [this]() -> QCoro::Task<> { return record("lesson finished"); });
         orvalo::test::runTask(machine->lessonSelectionState->reloadAnswers());
@@ -75,6 +79,23 @@ struct Talk {
         co_return;
     }
 };
+
+// Picks `picked`, says `said` to its one question without help 1500 ms in, and leaves the lesson.
+void playOneQuestion(TalkStateMachine& machine, const LessonPtr& picked, const std::string& said) {
+    orvalo::test::runTask(machine.setNextState(machine.lessonSelectionState->buildTalkStateForLesson(picked)));
+    auto& question = dynamic_cast<QuestionTalkState&>(*machine.currentState());
+    const auto [answer, next] = machine.getNextStateFromAnswer(said);
+    ASSERT_TRUE(answer);
+    question.reportAnswerEvent(*answer, 1500, AnswerEvent::AnswerFromAsrWithoutHelp);
+    orvalo::test::runTask(machine.setNextState(next));
+}
+
+int percentOf(const LessonSelectionTalkState& selection, const std::string& title) {
+    for (std::size_t i = 0; i < selection.sortedAnswers.size(); ++i)
+        if (selection.sortedAnswers[i]->learningLang.front() == title)
+            return selection.getAnswerProgressPercent()[i];
+    return -1;
+}
 
 std::vector<std::string> offeredTitles(const LessonSelectionTalkState& selection) {
     std::vector<std::string> titles;
@@ -382,26 +403,12 @@ TEST(LessonTalk, ProgressWhoseSaveFailedIsKeptUntilASaveSucceeds) {
         talk.lessons->lessons = {colours, animals};
         const auto machine = talk.start();
         auto& selection = *machine->lessonSelectionState;
-        const auto play = [&](const LessonPtr& picked, const std::string& said) {
-            orvalo::test::runTask(machine->setNextState(selection.buildTalkStateForLesson(picked)));
-            auto& question = dynamic_cast<QuestionTalkState&>(*machine->currentState());
-            const auto [answer, next] = machine->getNextStateFromAnswer(said);
-            ASSERT_TRUE(answer);
-            question.reportAnswerEvent(*answer, 1500, AnswerEvent::AnswerFromAsrWithoutHelp);
-            orvalo::test::runTask(machine->setNextState(next));
-        };
-        const auto percentOf = [&](const std::string& title) {
-            for (std::size_t i = 0; i < selection.sortedAnswers.size(); ++i)
-                if (selection.sortedAnswers[i]->learningLang.front() == title)
-                    return selection.getAnswerProgressPercent()[i];
-            return -1;
-        };
 
         talk.progress->saveFailure = "backend unreachable";
-        play(colours, "blue");
+        playOneQuestion(*machine, colours, "blue");
         orvalo::test::runTask(selection.reloadAnswers()); // the retry fails too
         EXPECT_TRUE(talk.progress->savedJson.empty());
-        EXPECT_EQ(percentOf("Colours"), 50);
+        EXPECT_EQ(percentOf(selection, "Colours"), 50);
         EXPECT_EQ(selection.progressByLessonId.at(colours->makeUniqueId())
                       ->questions.at("Sky?")->answers.at("blue")->timeToAnswerWithoutHelp,
                   1500);
@@ -410,17 +417,17 @@ TEST(LessonTalk, ProgressWhoseSaveFailedIsKeptUntilASaveSucceeds) {
         if (retry == Retry::OnReload)
             orvalo::test::runTask(selection.reloadAnswers());
         else
-            play(animals, "meow");
+            playOneQuestion(*machine, animals, "meow");
         EXPECT_EQ(std::count_if(talk.progress->savedJson.begin(), talk.progress->savedJson.end(),
                                 [](const std::string& json) {
                                     return json.find(R"("blue":{"timeToAnswerWithoutHelp":1500)") !=
                                            std::string::npos;
                                 }),
                   1);
-        EXPECT_TRUE(selection.unsavedProgress.empty());
+        EXPECT_TRUE(talk.outbox->empty());
         orvalo::test::runTask(selection.reloadAnswers());
         EXPECT_EQ(talk.progress->savedJson.size(), retry == Retry::OnReload ? 1u : 2u); // no save again
-        EXPECT_EQ(percentOf("Colours"), 50);
+        EXPECT_EQ(percentOf(selection, "Colours"), 50);
         EXPECT_EQ(selection.progressByLessonId.at(colours->makeUniqueId())->version, 1);
     }
 }
@@ -432,10 +439,67 @@ TEST(LessonSelection, AnUnsavedRecordWinsOverAStoredOneOfTheSameVersion) {
     talk.progress->stored = {progressOf(*made, 1, 0, 3)};
     const auto machine = talk.start();
     auto& selection = *machine->lessonSelectionState;
-    selection.unsavedProgress[made->makeUniqueId()] = progressOf(*made, 1, 1, 3);
+    talk.outbox->keep(*progressOf(*made, 1, 1, 3));
     talk.progress->saveFailure = "backend unreachable";
     orvalo::test::runTask(selection.reloadAnswers());
     EXPECT_EQ(selection.getAnswerProgressPercent().front(), 100);
+}
+
+// "Exit", signing out and quitting end the state; the record waits on disk for the next one.
+TEST(LessonTalk, ProgressWhoseSaveFailedOutlivesItsScreenAndIsSentByTheNextOne) {
+    Talk talk;
+    const auto colours = lesson("Colours", "en", "pl", {{"Sky?", {"blue", "grey"}}});
+    talk.lessons->lessons = {colours};
+    talk.progress->saveFailure = "backend unreachable";
+    {
+        const auto machine = talk.start();
+        playOneQuestion(*machine, colours, "blue");
+        EXPECT_TRUE(machine->lessonSelectionState->hasProgressWhoseSaveFailed());
+    }
+    talk.outbox = std::make_shared<ProgressOutbox>(talk.data.path()); // as the next run reads it
+    talk.progress->saveFailure.clear();
+    const auto machine = talk.start();
+
+    ASSERT_EQ(talk.progress->savedJson.size(), 1u);
+    EXPECT_NE(talk.progress->savedJson[0].find(R"("blue":{"timeToAnswerWithoutHelp":1500)"), std::string::npos);
+    EXPECT_TRUE(talk.outbox->empty());
+    EXPECT_TRUE(QDir(talk.data.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(machine->lessonSelectionState->hasProgressWhoseSaveFailed());
+    EXPECT_EQ(percentOf(*machine->lessonSelectionState, "Colours"), 50);
+}
+
+// A record made on top of version N goes to a backend still at N; one that
+// holds a later version got another save since (this record's, whose answer
+// was lost, or another computer's) and keeps it.
+TEST(LessonSelection, AnUnsentRecordIsSentUnlessTheBackendHoldsANewerVersion) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> storedVersion;
+        std::optional<std::int64_t> keptVersion;
+        bool sent;
+    };
+    for (const Case& row : std::vector<Case>{{"nothing stored", std::nullopt, std::nullopt, true},
+                                             {"the same version stored", 3, 3, true},
+                                             {"a newer version stored", 4, 3, false},
+                                             {"stored since a first record", 1, std::nullopt, false}}) {
+        SCOPED_TRACE(row.name);
+        Talk talk;
+        const auto made = lesson("Colours", "en", "pl", {{"q", {"a0"}}});
+        talk.lessons->lessons = {made};
+        if (row.storedVersion)
+            talk.progress->stored = {progressOf(*made, 1, 0, row.storedVersion)};
+        talk.outbox->keep(*progressOf(*made, 1, 1, row.keptVersion));
+        testing::internal::CaptureStdout();
+        const auto machine = talk.start();
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(talk.progress->savedJson.size(), row.sent ? 1u : 0u);
+        EXPECT_TRUE(talk.outbox->empty());
+        EXPECT_EQ(machine->lessonSelectionState->getAnswerProgressPercent().front(), row.sent ? 100 : 0);
+        EXPECT_EQ(logged, row.sent ? "" : "Unsent progress of lesson " + made->makeUniqueId() +
+                                              " dropped: the backend holds version " +
+                                              std::to_string(*row.storedVersion) + ", newer than its version " +
+                                              std::to_string(row.keptVersion.value_or(0)) + "\n");
+    }
 }
 
 TEST(TalkStateMachine, SwitchingToTheCurrentStateRunsExitThenEnter) {

@@ -44,7 +44,11 @@ TEST(ClientAgainstServer, SignsInAndWorksWithLessonsAndProgress) {
     SignedInClient learner(server, network, "learner@example.com");
     const auto& identity = learner.identity;
     const auto& client = learner.client;
-    EXPECT_EQ(runTask(identity->currentUser()).signInDetails.loginId, "learner@example.com");
+    const AuthUser user = runTask(identity->currentUser());
+    EXPECT_EQ(user.signInDetails.loginId, "learner@example.com");
+    // The account the progress outbox is kept under: the server's user, read from the identity token.
+    EXPECT_FALSE(user.userId.empty());
+    EXPECT_TRUE(identity->signedInAccount().ends_with("/" + user.userId)) << identity->signedInAccount();
 
     LessonCrud lessons(client, std::make_shared<BuildAppVersion>(),
                        std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
@@ -69,13 +73,14 @@ TEST(ClientAgainstServer, SignsInAndWorksWithLessonsAndProgress) {
     record->lessonId = *created->id;
     const auto saved = runTask(progress.save(record));
     EXPECT_EQ(saved->version, 1);
-    EXPECT_TRUE(saved->owner.has_value());
+    EXPECT_EQ(saved->owner, user.userId);
     ASSERT_EQ(runTask(progress.list())->items.size(), 1u);
 
     runTask(lessons.deleteItem(*created->id));
     EXPECT_EQ(runTask(lessons.getItems())->items.front()->id, std::nullopt);
 
     EXPECT_TRUE(runTask(identity->signOut()).completed);
+    EXPECT_EQ(identity->signedInAccount(), "");
     EXPECT_THROW(runTask(progress.list()), RestOperationException);
 }
 

@@ -26,11 +26,18 @@ public:
         probe.close();
         _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.setProcessEnvironment(environment);
+        start();
+    }
+    ~RunningServer() { stop(); }
+
+    /// Starts the server again after stop(), on the same port and data.
+    void start() {
         _process.start(ORVALO_SERVER_PATH, {"--data-dir", _data.path(), "--listen",
                                             QString("127.0.0.1:%1").arg(_port), "--auto-confirm"});
         _process.waitForStarted();
     }
-    ~RunningServer() {
+    /// The server goes away as an unreachable one does; its data stays.
+    void stop() {
         _process.terminate();
         _process.waitForFinished(5000);
     }

@@ -4,6 +4,8 @@
 #include "crudl/ProgressRestRepo.h"
 #include "platform/DirectoryAssetBundle.h"
 
+#include <QTemporaryDir>
+
 using namespace orvalo;
 using namespace orvalo::test;
 
@@ -75,4 +77,50 @@ TEST(StudentModeAgainstServer, AWholeLessonEndsInTheRightProgressRecordOnTheServ
     const int card = talk.cardOf("On the farm");
     ASSERT_GE(card, 0) << "the lesson is offered again";
     EXPECT_GT(talk.screen->answers()[card].toMap()["percent"].toInt(), 0);
+}
+
+// The server goes away before the lesson's last answer: its progress waits on
+// this computer and the screen says so; once the server is back, the next
+// screen sends it.
+TEST(StudentModeAgainstServer, ProgressOfALessonEndedWhileTheServerWasAwayReachesItLater) {
+    QNetworkAccessManager network;
+    RunningServer server;
+    ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
+    SignedInClient learner(server, network, "learner@example.com");
+    auto lessons = std::make_shared<LessonCrud>(learner.client, std::make_shared<BuildAppVersion>(),
+                                                std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
+    const LessonPtr farm = runTask(lessons->createItem(farmLesson()));
+    auto progress = std::make_shared<ProgressRestRepo>(learner.client);
+    QTemporaryDir data;
+
+    TalkingScreen talk;
+    talk.outbox = std::make_shared<ProgressOutbox>(data.path());
+    talk.open(lessons, progress);
+    talk.finishSpeaking();
+    talk.say("Good morning!");
+    talk.reach("How are you?");
+    talk.say("Thank you, I'm good.");
+    talk.reach(kInvitation);
+    talk.say("On the farm");
+    talk.reach(kCats);
+    talk.say("yes");
+    talk.reach(kDog);
+    talk.say("it is a dog");
+    talk.reach(kBird);
+    server.stop();
+    talk.say("it is a bird");
+    talk.reach(kInvitation);
+    EXPECT_EQ(talk.screen->unsentProgressNotice(),
+              "Progress not saved yet: kept on this computer and sent when the server is reachable.");
+    talk.screen.reset();
+
+    server.start();
+    ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
+    talk.outbox = std::make_shared<ProgressOutbox>(data.path());
+    talk.open(lessons, progress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return talk.outbox->empty(); }, 10000));
+    const auto records = runTask(progress->list());
+    ASSERT_EQ(records->items.size(), 1u);
+    EXPECT_EQ(records->items[0]->lessonId, *farm->id);
+    EXPECT_EQ(records->items[0]->toJson()["questions"][kBird]["answers"]["it is a bird"]["timeToAnswerWithoutHelp"], 600);
 }

@@ -2,6 +2,7 @@
 #include "LessonEditor/LessonEditorWidgetController.h"
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "TalkStateMachine/LessonSelectionTalkState.h"
+#include "TalkStateMachine/TalkFakes.h"
 #include "crudl/ProgressRestRepo.h"
 #include "platform/DirectoryAssetBundle.h"
 #include "ServerProcess.h"
@@ -108,7 +109,8 @@ TEST(TeacherModeAgainstServer, CreatesEditsOffersAndDeletesALesson) {
     EXPECT_EQ(mode.titles().front(), "En la cocina") << "the backend's lessons come first";
 
     auto offer = LessonSelectionTalkState::create(TranslationPair{}, "es", "en", mode.lessonService(),
-                                                  std::make_shared<ProgressRestRepo>(teacher.client));
+                                                  std::make_shared<ProgressRestRepo>(teacher.client),
+                                                  temporaryOutbox());
     ASSERT_TRUE(eventually([&] { return offer->lessonsByAnswer.size() == shipped + 1; }));
     EXPECT_EQ(offer->lessonsByAnswer.front().second->title, "En la cocina");
 

@@ -15,6 +15,7 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
     _recorder = std::make_shared<FakeRecorder>();
     _asr = std::make_shared<ScriptedAsr>();
     _clock = std::make_shared<ManualClock>();
+    _progress = std::make_shared<FakeProgressRepo>();
     _clock->ms = QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch();
     auto lessons = std::make_shared<FakeLessonRepository>();
     lessons->lessons = {Lesson::fromJson(Json::parse(R"({"title":"Animals","description":"Zwierzęta",
@@ -30,7 +31,7 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
                                 _clock, &withoutVoiceActivity};
     _screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
-        InteractiveTalkServices{speech, lessons, std::make_shared<FakeProgressRepo>(), _clock,
+        InteractiveTalkServices{speech, lessons, _progress, temporaryOutbox(), _clock,
                                 std::make_shared<FakeScreenDialogs>(),
                                 _assetsRoot.isEmpty() ? nullptr : std::make_shared<DirectoryAssetBundle>(_assetsRoot),
                                 _assetsRoot.isEmpty() ? QUrl() : QUrl::fromLocalFile(_assetsRoot + "/"),

@@ -36,12 +36,15 @@ public:
     void setAssetsRoot(const QString& folder) { _assetsRoot = folder; }
     /// The pauses of later screens; short unless set.
     void setTimings(const InteractiveTalkTimings& timings) { _timings = timings; }
+    /// From now on saving progress fails with `reason`; saving works again when it is empty.
+    void setProgressSaveFailure(std::string reason) { _progress->saveFailure = std::move(reason); }
 
 private:
     std::shared_ptr<FakeSynthesizer> _synthesizer;
     std::shared_ptr<FakeRecorder> _recorder;
     std::shared_ptr<ScriptedAsr> _asr;
     std::shared_ptr<ManualClock> _clock;
+    std::shared_ptr<FakeProgressRepo> _progress;
     std::unique_ptr<InteractiveTalkWidgetController> _screen;
     std::unique_ptr<PointsBalloonWidgetController> _balloon;
     QString _assetsRoot;

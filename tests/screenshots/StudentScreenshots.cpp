@@ -90,5 +90,11 @@ int main(int argc, char** argv) {
     shoot(view, folder, "student-accepted");
     reach(student, QStringLiteral("Great! What do you want to talk about?"));
     shoot(view, folder, "student-progress"); // the lesson offered again, with its new percentage
+    student.setProgressSaveFailure("No connection to the backend");
+    student.say(QStringLiteral("animals"));
+    reach(student, QStringLiteral("Do you like cats?"));
+    student.say(QStringLiteral("no"));
+    reach(student, QStringLiteral("Great! What do you want to talk about?"));
+    shoot(view, folder, "student-progress-unsent"); // the second run's save failed: it waits on this computer
     return 0;
 }

@@ -46,6 +46,7 @@ public:
             throw IdentityException("NotAuthorizedException", "Not signed in.");
         co_return AuthUser{"sub-1", "sub-1", {"USER_PASSWORD_AUTH", email}};
     }
+    std::string signedInAccount() const override { return signedIn ? "fake-pool/sub-1" : ""; }
     QCoro::Task<> signIn(std::string typedEmail, std::string typedPassword) override {
         co_await _call("signIn", typedEmail);
         if (typedEmail != email || typedPassword != password || deleted)

@@ -132,6 +132,7 @@ public:
     QTemporaryDir dir;
     QString cachePath() const override { return dir.path(); }
     QString temporaryPath() const override { return dir.path(); }
+    QString dataPath() const override { return dir.path(); }
 };
 
 /// A detector factory that always fails: the speech controller then listens without its gate.
