@@ -44,6 +44,9 @@ LessonGeneratorStatusWidgetController::LessonGeneratorStatusWidgetController(Ser
     : ScreenController(services.dialogs, parent), _services(std::move(services)), _actions(std::move(actions)) {
     _elapsedTicker.setInterval(1000);
     connect(&_elapsedTicker, &QTimer::timeout, this, &LessonGeneratorStatusWidgetController::updateElapsed);
+    // An upload often ends after the form has gone and this screen shows the job.
+    connect(_services.pictureUploads.get(), &PictureUploadReport::changed, this,
+            &LessonGeneratorStatusWidgetController::changed);
 }
 
 bool LessonGeneratorStatusWidgetController::processing() const { return _status && _status->status == kProcessing; }
@@ -88,6 +91,11 @@ bool LessonGeneratorStatusWidgetController::offersUpgrade() const {
 
 QString LessonGeneratorStatusWidgetController::unavailableLine() const {
     return _status && !processing() && !_status->generationAvailable ? kGenerationUnavailable : QString();
+}
+
+QString LessonGeneratorStatusWidgetController::pictureLine() const {
+    const QString& failure = _services.pictureUploads->failure();
+    return failure.isEmpty() ? QString() : kPictureNotSent.arg(failure);
 }
 
 void LessonGeneratorStatusWidgetController::refresh() { startDetached(_refreshStatus(), "Refreshing the generator status"); }

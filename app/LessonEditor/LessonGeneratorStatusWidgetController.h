@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureUploadReport.h"
+
 #include "Async/ScreenController.h"
 #include "Async/Sleep.h"
 #include "LessonModel/GenerateLessonStatus.h"
@@ -42,6 +44,8 @@ class LessonGeneratorStatusWidgetController : public ScreenController {
     Q_PROPERTY(bool offersUpgrade READ offersUpgrade NOTIFY changed)
     /// Why nothing can be generated on this server, in place of the next step; empty when it can.
     Q_PROPERTY(QString unavailableLine READ unavailableLine NOTIFY changed)
+    /// Why the latest job runs without the picture its author chose; empty when nothing went wrong.
+    Q_PROPERTY(QString pictureLine READ pictureLine NOTIFY changed)
     /// While processing: how long the job has been running, e.g. "Running for 2 min 05 s".
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
 
@@ -51,6 +55,8 @@ public:
         std::shared_ptr<ScreenDialogs> dialogs;
         std::shared_ptr<const Clock> clock;
         Sleep sleep;
+        /// Shared with the generator form this screen opens.
+        std::shared_ptr<const PictureUploadReport> pictureUploads;
     };
     struct Actions {
         /// Puts the lesson editor on the record in this screen's place.
@@ -64,6 +70,8 @@ public:
     static inline const QString kNotGiven = QStringLiteral("(not given)");
     static inline const QString kGenerationUnavailable =
         QStringLiteral("Lesson generation is not configured on this server.");
+    static inline const QString kPictureNotSent =
+        QStringLiteral("The picture could not be sent, so this job runs without it. Reason: %1");
 
     /// The first fetch starts when the screen is shown.
     LessonGeneratorStatusWidgetController(Services services, Actions actions, QObject* parent = nullptr);
@@ -78,6 +86,7 @@ public:
     bool canGenerate() const;
     bool offersUpgrade() const;
     QString unavailableLine() const;
+    QString pictureLine() const;
     QString elapsedText() const { return _elapsedText; }
     const std::shared_ptr<GenerateLessonStatus>& status() const { return _status; }
 

@@ -2,6 +2,7 @@
 
 #include "Async/DetachedTask.h"
 #include "Async/NotifyingSetter.h"
+#include "LessonModel/JsonText.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 
@@ -12,6 +13,32 @@
 #include <cmath>
 
 namespace orvalo {
+namespace {
+
+// An error page can be long: the line on the status screen keeps its start.
+constexpr qsizetype kShownBodyChars = 160;
+
+// Our backend answers {"message": ...}; other stores answer with text or a page.
+QString bodyText(const QByteArray& body) {
+    QString text = QString::fromUtf8(body);
+    try {
+        const Json json = parseJsonObjectText(body.toStdString());
+        if (const auto message = json.find("message"); message != json.end() && message->is_string())
+            text = QString::fromStdString(message->get<std::string>());
+    } catch (const std::exception&) {
+        // Not ours: shown as it came.
+    }
+    text = text.simplified();
+    return text.size() > kShownBodyChars ? text.left(kShownBodyChars) + QChar(0x2026) : text;
+}
+
+QString refusalText(const FileUploader::Reply& reply) {
+    const QString body = bodyText(reply.body);
+    return QStringLiteral("The upload address answered %1").arg(reply.statusCode) +
+           (body.isEmpty() ? QString() : QStringLiteral(": ") + body);
+}
+
+} // namespace
 
 LessonGeneratorWidgetController::LessonGeneratorWidgetController(std::string learningLang, std::string knownLang,
                                                                  Services services, QObject* parent)
@@ -98,6 +125,7 @@ QCoro::Task<> LessonGeneratorWidgetController::_generate() {
     if (!confirmed || !self)
         co_return;
 
+    const int uploadRequest = services.pictureUploads->begin();
     GenerateLessonRequest request = self->_request;
     const std::optional<QString> picturePath = self->_picturePath;
     GenerateLessonPrepareRequest prepareRequest;
@@ -112,7 +140,8 @@ QCoro::Task<> LessonGeneratorWidgetController::_generate() {
         if (prepared->uploadUrls.size() != prepareRequest.filesToUpload.size())
             throw Exception("Can't upload files.");
         for (const std::string& url : prepared->uploadUrls)
-            startDetached(uploadFile(services.uploader, *picturePath, QUrl(QString::fromStdString(url))),
+            startDetached(uploadFile(services.uploader, services.pictureUploads, uploadRequest, *picturePath,
+                                     QUrl(QString::fromStdString(url))),
                           "Uploading a picture");
         co_await services.sleep(kBeforeStart);
         co_await services.generator->start(request);
@@ -133,25 +162,28 @@ QCoro::Task<> LessonGeneratorWidgetController::_generate() {
         self->close();
 }
 
-QCoro::Task<> LessonGeneratorWidgetController::uploadFile(std::shared_ptr<FileUploader> uploader, QString path,
-                                                          QUrl url) {
+QCoro::Task<> LessonGeneratorWidgetController::uploadFile(std::shared_ptr<FileUploader> uploader,
+                                                          std::shared_ptr<PictureUploadReport> report, int request,
+                                                          QString path, QUrl url) {
     log("Uploading " + path.toStdString());
-    std::string failure;
+    QString reason;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw Exception("Cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
         const FileUploader::Reply reply =
             co_await uploader->put(url, file.readAll(), GeneratorPicture::mimeTypeOf(path).toUtf8());
-        if (reply.statusCode == 200)
+        if (reply.statusCode == 200) {
             log("Upload successful!");
-        else
-            log("Upload failed: " + std::to_string(reply.statusCode) + " - " + reply.body.toStdString());
+            co_return;
+        }
+        log("Upload failed: " + std::to_string(reply.statusCode) + " - " + reply.body.toStdString());
+        reason = refusalText(reply);
     } catch (const std::exception& caught) {
-        failure = describeFailure(caught);
+        log("Error uploading file: " + describeFailure(caught));
+        reason = QString::fromStdString(failureMessage(caught));
     }
-    if (!failure.empty())
-        log("Error uploading file: " + failure);
+    report->fail(request, reason);
 }
 
 } // namespace orvalo

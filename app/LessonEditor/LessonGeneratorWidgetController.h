@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GeneratorPicture.h"
+#include "PictureUploadReport.h"
 
 #include "Async/ScreenController.h"
 #include "Async/Sleep.h"
@@ -44,6 +45,8 @@ public:
         std::shared_ptr<PicturePicker> picturePicker;
         std::shared_ptr<ScreenDialogs> dialogs;
         Sleep sleep;
+        /// Where a failed upload is told; the status screen shows it.
+        std::shared_ptr<PictureUploadReport> pictureUploads;
     };
 
     static constexpr int kMinTopicLength = 5;
@@ -92,8 +95,9 @@ signals:
     void pictureChanged();
 
 private:
-    /// Only logged, never shown: a failed upload does not stop the start.
-    static QCoro::Task<> uploadFile(std::shared_ptr<FileUploader> uploader, QString path, QUrl url);
+    /// Logged and told to `report` for the status screen: a failed upload does not stop the start.
+    static QCoro::Task<> uploadFile(std::shared_ptr<FileUploader> uploader, std::shared_ptr<PictureUploadReport> report,
+                                    int request, QString path, QUrl url);
     void setText(std::string& field, const QString& text, void (LessonGeneratorWidgetController::*changed)());
 
     GenerateLessonRequest _request;

@@ -153,8 +153,13 @@ QCoro::Task<> MouthAndEars::_initTTS() {
     _restoreTtsSpeed();
     co_await _services.synthesizer->setRate(ttsSpeed);
     _restoreTtsVoice();
-    if (ttsVoice)
+    if (ttsVoice) {
         co_await _services.synthesizer->setVoice(ttsVoice->keyAttrs());
+        co_return;
+    }
+    // Nothing chosen: the settings show the voice the language starts with rather than a placeholder.
+    SpeechSynthesizer::VoiceAttributes speaking = co_await _services.synthesizer->currentVoice();
+    defaultTtsVoice = _voiceWithKeyAttrs({{"name", speaking["name"]}, {"locale", speaking["locale"]}});
 }
 
 QCoro::Task<std::vector<TtsVoicePtr>> MouthAndEars::_getVoices() {
@@ -217,13 +222,17 @@ void MouthAndEars::_restoreTtsVoice() {
         _replaceUnreadablePreference(ttsVoiceKey, unreadable, [this] { prefs->remove(ttsVoiceKey); });
         return;
     }
+    ttsVoice = _voiceWithKeyAttrs(wanted);
+    if (!ttsVoice && !ttsVoices.empty())
+        ttsVoice = ttsVoices.front();
+}
+
+TtsVoicePtr MouthAndEars::_voiceWithKeyAttrs(const SpeechSynthesizer::VoiceAttributes& keyAttrs) const {
     for (const auto& voice : ttsVoices) {
-        if (voice->keyAttrs() == wanted) {
-            ttsVoice = voice;
-            return;
-        }
+        if (voice->keyAttrs() == keyAttrs)
+            return voice;
     }
-    ttsVoice = ttsVoices.empty() ? nullptr : ttsVoices.front();
+    return nullptr;
 }
 
 QCoro::Task<> MouthAndEars::setTtsVoice(TtsVoicePtr voice) {

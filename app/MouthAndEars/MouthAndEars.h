@@ -67,6 +67,8 @@ public:
     std::vector<TtsVoicePtr> ttsVoices;
     double ttsSpeed = kDefaultTtsSpeed;
     TtsVoicePtr ttsVoice;
+    /// The voice of ttsVoices that speaks while none is chosen; absent when the synthesiser cannot tell.
+    TtsVoicePtr defaultTtsVoice;
     /// Recognise only when speech was heard since the last recognition started.
     bool listenOnlyWhileISpeak = true;
 
@@ -90,6 +92,8 @@ public:
     /// in a folder of the controller's own, removed with the controller. Throws
     /// orvalo::Exception when espeak-ng cannot say it or the recogniser fails.
     QCoro::Task<TtsAndAsrResult> ttsAndAsr(std::string text);
+    /// The voice that speaks: the chosen one, else the default; absent when neither is known.
+    TtsVoicePtr speakingTtsVoice() const { return ttsVoice ? ttsVoice : defaultTtsVoice; }
     /// Never fail: a failure is logged.
     QCoro::Task<> setTtsVoice(TtsVoicePtr voice);
     QCoro::Task<> setTtsSpeed(double rate);
@@ -123,6 +127,8 @@ private:
     QCoro::Task<std::vector<TtsVoicePtr>> _getVoices();
     void _restoreTtsSpeed();
     void _restoreTtsVoice();
+    /// The voice of ttsVoices with these keyAttrs, or null.
+    TtsVoicePtr _voiceWithKeyAttrs(const SpeechSynthesizer::VoiceAttributes& keyAttrs) const;
     /// Throws when `stored` is not a JSON object of texts.
     SpeechSynthesizer::VoiceAttributes _voiceAttributesOf(const std::string& stored) const;
     /// Logs one line and stores the default in place of what could not be read.

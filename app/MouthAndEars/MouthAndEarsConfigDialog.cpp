@@ -32,7 +32,7 @@ QCoro::Task<> showMouthAndEarsConfigDialog(QQuickItem* place, std::shared_ptr<Mo
     // the actions holding the speech controller, which it then freed under the recorder.
     auto showing = showMouthAndEarsConfigDialog(
         place, speech->ttsVoices, [speech](double speed) { return speech->setTtsSpeed(speed); },
-        [speech](TtsVoicePtr voice) { return speech->setTtsVoice(std::move(voice)); }, speech->ttsVoice,
+        [speech](TtsVoicePtr voice) { return speech->setTtsVoice(std::move(voice)); }, speech->speakingTtsVoice(),
         speech->ttsSpeed, [speech](bool on) { return speech->setListenOnlyWhileISpeak(on); },
         speech->listenOnlyWhileISpeak);
     co_await showing;

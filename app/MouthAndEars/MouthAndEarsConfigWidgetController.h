@@ -31,9 +31,10 @@ class MouthAndEarsConfigWidgetController : public QObject {
     Q_PROPERTY(QString speedText READ speedText NOTIFY speedChanged)
     /// One entry per base voice; its variants are in variantNames.
     Q_PROPERTY(QStringList voiceNames READ voiceNames CONSTANT)
-    /// The chosen voice's base voice in voiceNames; -1 when none was chosen.
+    /// The current voice's base voice in voiceNames; -1 when there is none.
     Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY voiceIndexChanged)
-    /// What the closed voice box shows: the chosen base voice, or that the synthesiser's default speaks.
+    /// What the closed voice box shows: the current base voice, or "Default voice" when the synthesiser
+    /// speaks with a voice it cannot name.
     Q_PROPERTY(QString voiceText READ voiceText NOTIFY voiceIndexChanged)
     /// The variants of the chosen base voice, "Standard" (the base voice itself) first.
     Q_PROPERTY(QStringList variantNames READ variantNames NOTIFY voiceIndexChanged)
@@ -51,7 +52,8 @@ public:
 
     static constexpr int kSpeedSteps = 50;
 
-    /// `currentVoice` may be null or a voice missing from `voices`: then none is chosen.
+    /// `currentVoice`: the voice that speaks, chosen or the synthesiser's default. It may be null or a
+    /// voice missing from `voices` (the synthesiser cannot tell): then none is shown.
     MouthAndEarsConfigWidgetController(std::vector<TtsVoicePtr> voices, SpeedChangeAction speedChangeAction,
                                        VoiceChangeAction voiceChangeAction, TtsVoicePtr currentVoice,
                                        double currentSpeed, ListeningChangeAction listeningChangeAction,

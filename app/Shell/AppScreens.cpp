@@ -112,20 +112,28 @@ Screen AppScreens::lessonEditor(LessonPtr lesson) {
 }
 
 Screen AppScreens::generatorStatus(const std::string& learningLang, const std::string& knownLang) {
-    LessonGeneratorStatusWidgetController::Services services{
-        std::make_shared<LessonGeneratorRestRepo>(_services.rest), _dialogs(), _services.clock, eventLoopSleep()};
+    auto pictureUploads = std::make_shared<PictureUploadReport>();
+    LessonGeneratorStatusWidgetController::Services services{std::make_shared<LessonGeneratorRestRepo>(_services.rest),
+                                                             _dialogs(), _services.clock, eventLoopSleep(),
+                                                             pictureUploads};
     LessonGeneratorStatusWidgetController::Actions actions{
         [this](LessonPtr lesson) { replace(lessonEditor(std::move(lesson))); },
-        [this, learningLang, knownLang] { return _navigator.pushAndWait(lessonGenerator(learningLang, knownLang)); },
+        [this, learningLang, knownLang, pictureUploads] {
+            return _navigator.pushAndWait(lessonGenerator(learningLang, knownLang, pictureUploads));
+        },
         [this] { open(upgradeAccount()); }};
     return {QStringLiteral("LessonGeneratorStatusWidget"),
             std::make_unique<LessonGeneratorStatusWidgetController>(std::move(services), std::move(actions))};
 }
 
-Screen AppScreens::lessonGenerator(const std::string& learningLang, const std::string& knownLang) {
+Screen AppScreens::lessonGenerator(const std::string& learningLang, const std::string& knownLang,
+                                   std::shared_ptr<PictureUploadReport> pictureUploads) {
     LessonGeneratorWidgetController::Services services{std::make_shared<LessonGeneratorRestRepo>(_services.rest),
                                                        std::make_shared<HttpFileUploader>(*_services.network),
-                                                       _services.picturePicker, _dialogs(), eventLoopSleep()};
+                                                       _services.picturePicker,
+                                                       _dialogs(),
+                                                       eventLoopSleep(),
+                                                       std::move(pictureUploads)};
     return {QStringLiteral("LessonGeneratorWidget"),
             std::make_unique<LessonGeneratorWidgetController>(learningLang, knownLang, std::move(services))};
 }

@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "Navigator.h"
 #include "Screen.h"
+#include "LessonEditor/PictureUploadReport.h"
 #include "crudl/LessonCrud.h"
 
 #include <functional>
@@ -31,7 +32,9 @@ public:
     Screen teacherMode(const std::string& learningLang, const std::string& knownLang);
     Screen lessonEditor(LessonPtr lesson);
     Screen generatorStatus(const std::string& learningLang, const std::string& knownLang);
-    Screen lessonGenerator(const std::string& learningLang, const std::string& knownLang);
+    /// `pictureUploads`: shared with the status screen that opens the form.
+    Screen lessonGenerator(const std::string& learningLang, const std::string& knownLang,
+                           std::shared_ptr<PictureUploadReport> pictureUploads);
 
     /// Pushes a screen from a button's handler; a screen that cannot be shown is logged.
     void open(Screen screen);

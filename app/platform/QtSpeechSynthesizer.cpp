@@ -81,6 +81,14 @@ QCoro::Task<> QtSpeechSynthesizer::setVoice(VoiceAttributes wanted) {
     _useVoice(wanted["name"], wanted["locale"], *known);
 }
 
+QCoro::Task<SpeechSynthesizer::VoiceAttributes> QtSpeechSynthesizer::currentVoice() {
+    const auto known = co_await _dispatcherVoices();
+    const QVoice voice = _speech->voice();
+    if (voice.name().isEmpty())
+        co_return VoiceAttributes{};
+    co_return VoiceAttributes{{"name", voice.name().toStdString()}, {"locale", spokenLanguageOf(voice, *known)}};
+}
+
 void QtSpeechSynthesizer::_useVoice(const std::string& name, const std::string& language,
                                     const SpeechDispatcherVoiceList& known) {
     for (const QVoice& voice : _speech->availableVoices()) {

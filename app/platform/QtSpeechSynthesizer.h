@@ -34,6 +34,7 @@ public:
     QCoro::Task<std::vector<VoiceAttributes>> voices() override;
     QCoro::Task<> setRate(double rate) override;
     QCoro::Task<> setVoice(VoiceAttributes voice) override;
+    QCoro::Task<VoiceAttributes> currentVoice() override;
     QCoro::Task<> speak(std::string text) override;
     QCoro::Task<> stop() override;
     void setCompletionHandler(std::function<void()> handler) override;

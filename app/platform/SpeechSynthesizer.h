@@ -24,6 +24,9 @@ public:
     /// Rate from 0.1 (slow) to 1.0 (fast); 0.5 is the engine's normal speed.
     virtual QCoro::Task<> setRate(double rate) = 0;
     virtual QCoro::Task<> setVoice(VoiceAttributes voice) = 0;
+    /// The voice that speaks now, with "name" and "locale" as voices() gives them: the language's
+    /// default until setVoice. Empty when the engine cannot tell.
+    virtual QCoro::Task<VoiceAttributes> currentVoice() = 0;
     /// Starts saying `text`; the completion handler runs when it has been said.
     virtual QCoro::Task<> speak(std::string text) = 0;
     virtual QCoro::Task<> stop() = 0;

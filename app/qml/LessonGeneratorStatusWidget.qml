@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvalo
 
 // The author's latest generation job and the generations left, in one centred
 // column: loading, the refresh button after a failed fetch, a running job, or
 // how the job ended with the quota and the next step (or why this server
-// cannot generate).
+// cannot generate); under the job's lines, why it has no picture when its upload failed.
 Page {
     id: page
 
@@ -51,6 +52,15 @@ Page {
                 wrapMode: Text.Wrap
                 text: modelData
             }
+        }
+        Label {
+            objectName: "pictureLine"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: Material.color(Material.Red)
+            text: page.controller.pictureLine
         }
         ProgressBar {
             objectName: "runningProgress"

@@ -10,34 +10,11 @@ Page {
 
     required property LessonGeneratorWidgetController controller
 
-    component RequestField: ColumnLayout {
-        id: field
-        property string placeholder
-        property string value
-        signal edited(string text)
+    // Three lines high, growing to five as the author writes; the name stays above a filled-in field.
+    component RequestField: LabeledTextArea {
         Layout.fillWidth: true
-        spacing: 0
-        // The field's name stays readable above a filled-in field.
-        Label {
-            text: field.placeholder
-            font.pixelSize: 12
-            opacity: area.text.length > 0 ? 0.7 : 0
-            Accessible.ignored: true
-        }
-        ScrollView {
-            Layout.fillWidth: true
-            // Three lines high, growing to five as the author writes.
-            Layout.preferredHeight: Math.min(Math.max(area.implicitHeight, 3 * area.font.pixelSize * 1.4 + 24),
-                                             5 * area.font.pixelSize * 1.4 + 24)
-            TextArea {
-                id: area
-                text: field.value
-                placeholderText: field.placeholder
-                wrapMode: TextEdit.Wrap
-                Accessible.name: field.placeholder
-                onTextChanged: if (text !== field.value) field.edited(text)
-            }
-        }
+        minimumLines: 3
+        maximumLines: 5
     }
 
     component CountSlider: ColumnLayout {
@@ -131,24 +108,24 @@ Page {
             }
 
             RequestField {
-                placeholder: "Topic, like sports, food, school, ..."
-                value: form.controller.topic
-                onEdited: text => form.controller.topic = text
+                name: "Topic, like sports, food, school, ..."
+                text: form.controller.topic
+                onTextChanged: form.controller.topic = text
             }
             RequestField {
-                placeholder: "Vocabulary, like playing football, eating hamburger, ..."
-                value: form.controller.vocabulary
-                onEdited: text => form.controller.vocabulary = text
+                name: "Vocabulary, like playing football, eating hamburger, ..."
+                text: form.controller.vocabulary
+                onTextChanged: form.controller.vocabulary = text
             }
             RequestField {
-                placeholder: "Grammar, like past tense, can do, can't do, ..."
-                value: form.controller.grammar
-                onEdited: text => form.controller.grammar = text
+                name: "Grammar, like past tense, can do, can't do, ..."
+                text: form.controller.grammar
+                onTextChanged: form.controller.grammar = text
             }
             RequestField {
-                placeholder: "Idioms, like Under the weather, Piece of cake, ..."
-                value: form.controller.idioms
-                onEdited: text => form.controller.idioms = text
+                name: "Idioms, like Under the weather, Piece of cake, ..."
+                text: form.controller.idioms
+                onTextChanged: form.controller.idioms = text
             }
 
             RowLayout {

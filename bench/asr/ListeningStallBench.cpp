@@ -55,6 +55,7 @@ public:
     QCoro::Task<std::vector<VoiceAttributes>> voices() override { co_return std::vector<VoiceAttributes>{}; }
     QCoro::Task<> setRate(double) override { co_return; }
     QCoro::Task<> setVoice(VoiceAttributes) override { co_return; }
+    QCoro::Task<VoiceAttributes> currentVoice() override { co_return VoiceAttributes{}; }
     QCoro::Task<> speak(std::string) override { co_return; }
     QCoro::Task<> stop() override { co_return; }
     void setCompletionHandler(std::function<void()>) override {}

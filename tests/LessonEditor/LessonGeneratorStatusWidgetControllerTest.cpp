@@ -73,6 +73,8 @@ struct StatusScreen {
     std::shared_ptr<FakeGeneratorRepo> generator = std::make_shared<FakeGeneratorRepo>();
     std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::shared_ptr<SettableClock> clock = std::make_shared<SettableClock>();
+    /// What the generator form would tell about its picture.
+    std::shared_ptr<PictureUploadReport> pictureUploads = std::make_shared<PictureUploadReport>();
     std::vector<std::string> opened;
     LessonPtr editedLesson;
     ChangeNotifier generatorClosed;
@@ -98,7 +100,8 @@ struct StatusScreen {
             },
             [this] { opened.push_back("upgrade"); }};
         controller = std::make_unique<LessonGeneratorStatusWidgetController>(
-            LessonGeneratorStatusWidgetController::Services{generator, dialogs, clock, sleep.sleep()}, std::move(actions));
+            LessonGeneratorStatusWidgetController::Services{generator, dialogs, clock, sleep.sleep(), pictureUploads},
+            std::move(actions));
         QObject::connect(controller.get(), &ScreenController::closeRequested, [this] { opened.push_back("closed"); });
         controller->show(&view);
         settle();
@@ -338,6 +341,27 @@ TEST(LessonGeneratorStatusWidgetController, ANewGenerationFetchesAgainWhenTheFor
     screen.controller->close();
     EXPECT_EQ(screen.opened, (std::vector<std::string>{"generator", "upgrade", "closed"}));
     EXPECT_EQ(screen.statusCalls(), 2) << "nothing is fetched for the upgrade screen";
+}
+
+TEST(LessonGeneratorStatusWidgetController, SaysWhyTheJobRunsWithoutItsPictureWhenTheUploadFails) {
+    StatusScreen screen{{simple("None")}, {simple("Processing")}};
+    screen.open();
+    EXPECT_EQ(screen.controller->pictureLine(), "") << "nothing went wrong yet";
+    screen.controller->generateNewLesson();
+    StatusScreen::settle();
+    const int request = screen.pictureUploads->begin();
+    screen.closeGenerator();
+    ASSERT_TRUE(screen.controller->processing());
+    EXPECT_EQ(screen.controller->pictureLine(), "") << "the picture is still on its way";
+
+    QSignalSpy changed(screen.controller.get(), &LessonGeneratorStatusWidgetController::changed);
+    screen.pictureUploads->fail(request, "The upload address answered 403: expired");
+    EXPECT_EQ(changed.count(), 1) << "told while the screen shows the job";
+    EXPECT_EQ(screen.controller->pictureLine(),
+              "The picture could not be sent, so this job runs without it. Reason: The upload address answered 403: expired");
+
+    screen.pictureUploads->begin();
+    EXPECT_EQ(screen.controller->pictureLine(), "") << "a new request forgets it";
 }
 
 TEST(LessonGeneratorStatusWidgetController, ARunningJobShowsHowLongItHasRun) {

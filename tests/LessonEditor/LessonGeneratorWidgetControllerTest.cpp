@@ -30,12 +30,14 @@ struct Form {
     std::shared_ptr<FakeUploader> uploader = std::make_shared<FakeUploader>();
     std::shared_ptr<FakePicturePicker> picker = std::make_shared<FakePicturePicker>();
     std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
+    std::shared_ptr<PictureUploadReport> pictureUploads = std::make_shared<PictureUploadReport>();
     QTemporaryDir folder;
     int closings = 0;
     /// Where the navigator would show the form; the dialogs open over it.
     QQuickItem view;
     std::unique_ptr<LessonGeneratorWidgetController> controller = std::make_unique<LessonGeneratorWidgetController>(
-        "es", "en", LessonGeneratorWidgetController::Services{generator, uploader, picker, dialogs, sleep.sleep()});
+        "es", "en",
+        LessonGeneratorWidgetController::Services{generator, uploader, picker, dialogs, sleep.sleep(), pictureUploads});
 
     Form() {
         generator->prepareReply->generateId = "job-1";
@@ -229,17 +231,25 @@ TEST(LessonGeneratorWidgetController, FailuresOfTheExchangeAreShownAndTheFormSta
     }
 }
 
-TEST(LessonGeneratorWidgetController, AFailedUploadIsOnlyLogged) {
+TEST(LessonGeneratorWidgetController, AFailedUploadIsLoggedAndToldToTheStatusScreenWhileTheJobStarts) {
     struct Case {
         const char* name;
         FileUploader::Reply reply;
         std::string failure;
         std::string logLine;
+        QString told; // empty: nothing went wrong
     };
     const std::vector<Case> cases{
-        {"accepted", {200, "{}"}, "", "Upload successful!"},
-        {"refused", {403, "expired"}, "", "Upload failed: 403 - expired"},
-        {"no answer", {}, "connection refused", "Error uploading file: Exception: connection refused"},
+        {"accepted", {200, "{}"}, "", "Upload successful!", ""},
+        {"refused", {403, "expired"}, "", "Upload failed: 403 - expired", "The upload address answered 403: expired"},
+        {"refused without a body", {500, ""}, "", "Upload failed: 500 - ", "The upload address answered 500"},
+        {"refused with a long page", {502, QByteArray(300, 'x')}, "", "Upload failed: 502 - xxx",
+         "The upload address answered 502: " + QString(160, 'x') + QChar(0x2026)},
+        {"refused by our backend", {415, R"({"message":"Only PNG or JPEG pictures up to 4000000 bytes are accepted."})"},
+         "", "Upload failed: 415 - {\"message\"",
+         "The upload address answered 415: Only PNG or JPEG pictures up to 4000000 bytes are accepted."},
+        {"no answer", {}, "connection refused", "Error uploading file: Exception: connection refused",
+         "connection refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,9 +265,55 @@ TEST(LessonGeneratorWidgetController, AFailedUploadIsOnlyLogged) {
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find("Uploading " + form.folder.filePath("p.png").toStdString()), std::string::npos) << log;
         EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+        EXPECT_EQ(form.pictureUploads->failure(), c.told);
         EXPECT_EQ(form.generator->calls.back(), "start job-1 " + LessonGeneratorWidgetController::kPictureTopic.toStdString());
-        EXPECT_EQ(form.dialogs->shown.back(), kInProgress);
+        EXPECT_EQ(form.dialogs->shown.back(), kInProgress) << "the form itself shows no upload failure";
     }
+}
+
+TEST(LessonGeneratorWidgetController, ANewRequestForgetsTheEarlierUploadFailure) {
+    Form form;
+    form.pick(form.file(QStringLiteral("p.png"), 64));
+    form.generator->prepareReply->uploadUrls = {"http://127.0.0.1:9/u"};
+    form.uploader->reply = {403, "expired"};
+    form.submit();
+    form.sleep.endAll();
+    Form::settle();
+    ASSERT_FALSE(form.pictureUploads->failure().isEmpty());
+
+    QSignalSpy changed(form.pictureUploads.get(), &PictureUploadReport::changed);
+    form.pick(std::nullopt);
+    form.generator->prepareReply->uploadUrls.clear();
+    form.submit();
+    EXPECT_TRUE(form.pictureUploads->failure().isEmpty()) << "the new job has no picture to miss";
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(LessonGeneratorWidgetController, AnUploadThatFailsAfterTheFormHasGoneIsStillTold) {
+    Form form;
+    form.pick(form.file(QStringLiteral("p.png"), 64));
+    form.generator->prepareReply->uploadUrls = {"http://127.0.0.1:9/u"};
+    form.uploader->failure = "timed out";
+    form.uploader->delay = 50ms;
+    form.submit();
+    form.sleep.endAll();
+    Form::settle();
+    ASSERT_EQ(form.closings, 1);
+    form.controller.reset();
+    EXPECT_TRUE(form.pictureUploads->failure().isEmpty()) << "still on its way";
+    QSignalSpy changed(form.pictureUploads.get(), &PictureUploadReport::changed);
+    ASSERT_TRUE(changed.wait(2000));
+    EXPECT_EQ(form.pictureUploads->failure(), "timed out");
+}
+
+TEST(PictureUploadReport, AFailureOfAnEarlierRequestDoesNotReachALaterOne) {
+    PictureUploadReport report;
+    const int first = report.begin();
+    const int second = report.begin();
+    report.fail(first, "late");
+    EXPECT_TRUE(report.failure().isEmpty());
+    report.fail(second, "refused");
+    EXPECT_EQ(report.failure(), "refused");
 }
 
 TEST(LessonGeneratorWidgetController, CancellingTheConfirmationSendsNothing) {

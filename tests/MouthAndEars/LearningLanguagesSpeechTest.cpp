@@ -37,6 +37,7 @@ public:
     QCoro::Task<std::vector<VoiceAttributes>> voices() override { co_return co_await _real->voices(); }
     QCoro::Task<> setRate(double rate) override { co_await _real->setRate(rate); }
     QCoro::Task<> setVoice(VoiceAttributes voice) override { co_await _real->setVoice(std::move(voice)); }
+    QCoro::Task<VoiceAttributes> currentVoice() override { co_return co_await _real->currentVoice(); }
     QCoro::Task<> speak(std::string text) override { co_await _real->speak(std::move(text)); }
     QCoro::Task<> stop() override { co_await _real->stop(); }
     void setCompletionHandler(std::function<void()> handler) override {
@@ -115,6 +116,8 @@ TEST(LearningLanguagesSpeech, EachLanguageSpeaksWithAVoiceOfItsOwnTerritory) {
 
         EXPECT_EQ(synthesizer->chosen, testCase.language) << testing::PrintToString(synthesizer->offered);
         EXPECT_EQ(desktopSynthesizer->voiceName(), testCase.voices.front());
+        ASSERT_NE(mouth->defaultTtsVoice, nullptr) << "the settings show the voice that speaks";
+        EXPECT_EQ(mouth->defaultTtsVoice->name, testCase.voices.front());
         std::set<std::string> offeredVoices;
         for (const auto& voice : mouth->ttsVoices) {
             EXPECT_EQ(voice->locale, testCase.language) << voice->name;

@@ -104,6 +104,29 @@ TEST(MouthAndEarsConfigDialog, NeedsAPlaceMadeByAQmlEngine) {
     EXPECT_THROW(runTask(std::move(showing)), Exception);
 }
 
+TEST(MouthAndEarsConfigDialog, OverASpeechControllerShowsTheVoiceThatSpeaksWhenNoneWasChosen) {
+    Screen screen;
+    orvalo::test::FakeSpeechServices devices;
+    devices.synthesizer->voiceList = {{{"name", "English (America)"}, {"locale", "en-US"}},
+                                      {{"name", "English (America)+Adam"}, {"locale", "en-US"}},
+                                      {{"name", "English (America, New York City)"}, {"locale", "en-US"}}};
+    devices.synthesizer->speaking = {{"name", "English (America, New York City)"}, {"locale", "en-US"}};
+    auto speech = std::make_shared<MouthAndEars>([](bool) {}, "en", [](double) {}, [](MouthAndEarsState) {},
+                                                 devices.services());
+    runTask(speech->initialize());
+    ASSERT_EQ(speech->ttsVoice, nullptr);
+    [](QQuickItem* place, std::shared_ptr<MouthAndEars> speech) -> QCoro::Task<> {
+        auto showing = showMouthAndEarsConfigDialog(place, std::move(speech));
+        co_await showing;
+    }(screen.place.get(), speech);
+    QQuickItem* voiceBox = screen.shown("voiceBox");
+    ASSERT_NE(voiceBox, nullptr);
+    EXPECT_EQ(voiceBox->property("displayText").toString(), "English (America, New York City)");
+    EXPECT_EQ(voiceBox->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(speech->ttsVoice, nullptr) << "showing it chooses nothing";
+    screen.click(screen.shown("closeButton"));
+}
+
 TEST(MouthAndEarsConfigDialog, OverASpeechControllerLeavesItsOwnersAsTheyWereWhenClosed) {
     Screen screen;
     orvalo::test::FakeSpeechServices devices;

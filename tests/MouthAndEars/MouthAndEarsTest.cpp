@@ -136,6 +136,41 @@ TEST(MouthAndEars, InitialisesWithTheFirstMatchingLanguageAndRestoredSettings) {
     EXPECT_EQ(controller.states, (std::vector<MouthAndEarsState>{MouthAndEarsState::Stopped}));
 }
 
+TEST(MouthAndEars, KnowsTheVoiceThatSpeaksWhileNoneIsChosen) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+        SpeechSynthesizer::VoiceAttributes speaking; // what the synthesiser speaks with after the language is set
+        std::string chosen;                          // empty: none
+        std::string byDefault;                       // empty: unknown
+        std::string speaks;                          // empty: unknown
+    };
+    const std::vector<Case> cases{
+        {"nothing stored", std::nullopt, {{"name", "Kim"}, {"locale", "en-US"}}, "", "Kim", "Kim"},
+        {"the engine cannot tell", std::nullopt, {}, "", "", ""},
+        {"a voice of another language", std::nullopt, {{"name", "Amy"}, {"locale", "en-GB"}}, "", "", ""},
+        {"a voice stored", R"({"name":"Ann","locale":"eng"})", {{"name", "Kim"}, {"locale", "en-US"}}, "Ann", "",
+         "Ann"},
+    };
+    const auto nameOf = [](const TtsVoicePtr& voice) { return voice ? voice->name : std::string(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller controller;
+        controller.synthesizer->voiceList = {{{"name", "Amy"}, {"locale", "en-GB"}},
+                                             {{"name", "Joe"}, {"locale", "en-US"}},
+                                             {{"name", "Kim"}, {"locale", "en-US"}},
+                                             {{"name", "Ann"}, {"locale", "eng"}}};
+        controller.synthesizer->speaking = c.speaking;
+        if (c.stored)
+            controller.preferences->strings["ttsVoice-en"] = *c.stored;
+        runTask(controller.mouth->initialize());
+        EXPECT_EQ(nameOf(controller.mouth->ttsVoice), c.chosen);
+        EXPECT_EQ(nameOf(controller.mouth->defaultTtsVoice), c.byDefault);
+        EXPECT_EQ(nameOf(controller.mouth->speakingTtsVoice()), c.speaks);
+        EXPECT_EQ(controller.preferences->strings.contains("ttsVoice-en"), c.stored.has_value()) << "nothing is stored";
+    }
+}
+
 TEST(MouthAndEars, RestoresOnlyValidSpeeds) {
     const std::vector<std::pair<double, double>> cases{{0.05, 0.4}, {0.1, 0.1}, {1.0, 1.0}, {1.5, 0.4},
                                                        {std::nan(""), 0.4}};

@@ -8,6 +8,8 @@
 #include "support/StandInLessonModel.h"
 #include "support/TeacherFakes.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvalo;
@@ -29,6 +31,7 @@ struct GeneratorScreens {
     std::shared_ptr<RestClient> client;
     std::shared_ptr<FakeScreenDialogs> dialogs = std::make_shared<FakeScreenDialogs>();
     std::shared_ptr<FakePicturePicker> picker = std::make_shared<FakePicturePicker>();
+    std::shared_ptr<PictureUploadReport> pictureUploads = std::make_shared<PictureUploadReport>();
     std::vector<std::chrono::milliseconds> statusWaits;
     /// Where the navigator would show the screens; the dialogs open over it.
     QQuickItem view;
@@ -54,7 +57,7 @@ struct GeneratorScreens {
             [this] { upgradeOpened = true; }};
         status = std::make_unique<LessonGeneratorStatusWidgetController>(
             LessonGeneratorStatusWidgetController::Services{std::make_shared<LessonGeneratorRestRepo>(client), dialogs,
-                                                            std::make_shared<SystemTime>(), shortWait},
+                                                            std::make_shared<SystemTime>(), shortWait, pictureUploads},
             std::move(actions));
         status->show(&view);
     }
@@ -62,7 +65,7 @@ struct GeneratorScreens {
     std::unique_ptr<LessonGeneratorWidgetController> openForm() {
         LessonGeneratorWidgetController::Services services{std::make_shared<LessonGeneratorRestRepo>(client),
                                                            std::make_shared<HttpFileUploader>(network), picker,
-                                                           dialogs, eventLoopSleep()};
+                                                           dialogs, eventLoopSleep(), pictureUploads};
         auto made = std::make_unique<LessonGeneratorWidgetController>("es", "en", std::move(services));
         // The app's screen stack destroys the form later, not inside its own call.
         QObject::connect(made.get(), &ScreenController::closeRequested, &formClosed, [this] {
@@ -127,6 +130,30 @@ TEST(GeneratorAgainstServer, GeneratesALessonFromAPictureAndOpensItForEditing) {
     ASSERT_TRUE(screens.editedLesson);
     EXPECT_EQ(screens.editedLesson->title, "En el mercado") << "the picture reached the model";
     EXPECT_TRUE(screens.editedLesson->id.has_value()) << "the editor gets the stored lesson";
+}
+
+// The form checks only a picture's first bytes; the server refuses what is not a whole picture.
+TEST(GeneratorAgainstServer, APictureTheServerRefusesIsSaidOnTheStatusScreen) {
+    ServerWithTeacher backend(true);
+    GeneratorScreens screens(backend.network, backend.teacher->client);
+    ASSERT_TRUE(eventually([&] { return screens.loaded(); }));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("broken.png");
+    QFile file(picture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'x'));
+    file.close();
+
+    screens.status->generateNewLesson();
+    ASSERT_TRUE(eventually([&] { return screens.form != nullptr; }));
+    screens.picker->answers.push_back(picture);
+    runTask(screens.form->_selectImage());
+    screens.form->generate();
+    ASSERT_TRUE(eventually([&] { return screens.form == nullptr; })) << backend.server->output().toStdString();
+    ASSERT_TRUE(eventually([&] { return !screens.status->pictureLine().isEmpty(); }));
+    EXPECT_EQ(screens.status->pictureLine(),
+              "The picture could not be sent, so this job runs without it. Reason: The upload address answered 415: Only "
+              "PNG or JPEG pictures up to 4000000 bytes are accepted.");
 }
 
 TEST(GeneratorAgainstServer, WithoutGenerationsLeftTheAuthorIsOfferedTheUpgrade) {

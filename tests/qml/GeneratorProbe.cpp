@@ -18,6 +18,7 @@ void GeneratorProbe::_forget() {
     _generator = std::make_shared<FakeGeneratorRepo>();
     _picker = std::make_shared<FakePicturePicker>();
     _dialogs = std::make_shared<FakeScreenDialogs>();
+    _pictureUploads = std::make_shared<PictureUploadReport>();
     _opened.clear();
 }
 
@@ -25,8 +26,8 @@ LessonGeneratorWidgetController* GeneratorProbe::makeForm(const QString& picture
     _forget();
     _generator->prepareReply->generateId = "job-1";
     _picker->answers.push_back(picturePath.isEmpty() ? std::nullopt : std::optional(picturePath));
-    LessonGeneratorWidgetController::Services services{_generator, std::make_shared<FakeUploader>(), _picker, _dialogs,
-                                                       noWait()};
+    LessonGeneratorWidgetController::Services services{
+        _generator, std::make_shared<FakeUploader>(), _picker, _dialogs, noWait(), _pictureUploads};
     return recordingClose(new LessonGeneratorWidgetController("es", "en", std::move(services), this), _opened);
 }
 
@@ -40,7 +41,8 @@ LessonGeneratorStatusWidgetController* GeneratorProbe::makeStatus(const QString&
     LessonGeneratorStatusWidgetController::Services services{_generator, _dialogs, std::make_shared<SystemClock>(),
                                                              [](std::chrono::milliseconds) {
                                                                  return QCoro::sleepFor(std::chrono::hours(1));
-                                                             }};
+                                                             },
+                                                             _pictureUploads};
     LessonGeneratorStatusWidgetController::Actions actions{
         [this](LessonPtr lesson) { _opened.append("editor " + QString::fromStdString(lesson->title)); },
         [this]() -> QCoro::Task<> {
@@ -50,6 +52,10 @@ LessonGeneratorStatusWidgetController* GeneratorProbe::makeStatus(const QString&
         [this] { _opened.append(QStringLiteral("upgrade")); }};
     return recordingClose(new LessonGeneratorStatusWidgetController(std::move(services), std::move(actions), this),
                           _opened);
+}
+
+void GeneratorProbe::failPictureUpload(const QString& reason) {
+    _pictureUploads->fail(_pictureUploads->begin(), reason);
 }
 
 QStringList GeneratorProbe::calls() const {

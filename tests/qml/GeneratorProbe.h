@@ -23,6 +23,8 @@ public:
     Q_INVOKABLE orvalo::LessonGeneratorWidgetController* makeForm(const QString& picturePath);
     /// A status screen whose fetches give the status written as `statusJson` (empty: a failed fetch).
     Q_INVOKABLE orvalo::LessonGeneratorStatusWidgetController* makeStatus(const QString& statusJson);
+    /// The latest controller's picture upload fails for `reason`.
+    Q_INVOKABLE void failPictureUpload(const QString& reason);
     /// Everything recorded so far, oldest first.
     Q_INVOKABLE QStringList calls() const;
 
@@ -32,6 +34,7 @@ private:
     std::shared_ptr<FakeGeneratorRepo> _generator;
     std::shared_ptr<FakePicturePicker> _picker;
     std::shared_ptr<FakeScreenDialogs> _dialogs;
+    std::shared_ptr<PictureUploadReport> _pictureUploads;
     QStringList _opened;
 };
 

@@ -100,6 +100,15 @@ Item {
             verify(named(view, "Back"));
         }
 
+        function test_aFailedPictureUploadIsSaidOnTheScreen() {
+            const view = open(status("Processing", 4, {topic: "Food", learningLang: "es", knownLang: "en"}));
+            verify(!labels(view, []).some(text => text.includes("picture")), labels(view, []).join("; "));
+            generatorProbe.failPictureUpload("The upload address answered 403: expired");
+            waitForRendering(view);
+            verify(labels(view, []).includes("The picture could not be sent, so this job runs without it. "
+                                             + "Reason: The upload address answered 403: expired"), labels(view, []).join("; "));
+        }
+
         function test_aFailedFetchLeavesTheRefreshButton() {
             const view = open(null);
             verify(generatorProbe.calls().includes(

@@ -73,6 +73,26 @@ Item {
             compare(controller.numQuestions, 8);
         }
 
+        function shownCaptions(item, found) {
+            if (item instanceof Label && item.visible && item.opacity > 0)
+                found.push(item.text);
+            for (let i = 0; i < item.children.length; ++i)
+                shownCaptions(item.children[i], found);
+            return found;
+        }
+
+        function test_aFilledFieldKeepsItsNameInSight() {
+            const view = open("");
+            for (const name of fieldNames)
+                verify(!shownCaptions(view, []).includes(name), "an empty field shows its name as placeholder: " + name);
+            for (const name of fieldNames)
+                named(view, name).text = "something";
+            waitForRendering(view);
+            const captions = shownCaptions(view, []);
+            for (const name of fieldNames)
+                verify(captions.includes(name), name + " in " + captions.join("; "));
+        }
+
         function test_aChosenPictureIsShownAndFillsTheTopic() {
             const view = open(Qt.resolvedUrl("../fixtures/images/picture.png").toString().replace("file://", ""));
             mouseClick(named(view, "Choose picture"));

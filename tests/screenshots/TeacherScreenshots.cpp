@@ -92,13 +92,17 @@ std::shared_ptr<GenerateLessonStatus> generationStatus(const std::string& state,
     return status;
 }
 
-// Renders the status screen over one fetched status.
-bool shootStatus(std::shared_ptr<GenerateLessonStatus> status, const QString& path) {
+// Renders the status screen over one fetched status and, when given, why the job's picture was not sent.
+bool shootStatus(std::shared_ptr<GenerateLessonStatus> status, const QString& path,
+                 const QString& pictureFailure = {}) {
     auto generator = std::make_shared<FakeGeneratorRepo>();
     generator->statusReplies.emplace_back(std::move(status));
+    auto pictureUploads = std::make_shared<PictureUploadReport>();
+    if (!pictureFailure.isEmpty())
+        pictureUploads->fail(pictureUploads->begin(), pictureFailure);
     LessonGeneratorStatusWidgetController screen(
         {generator, std::make_shared<FakeScreenDialogs>(), std::make_shared<SystemClock>(),
-         [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); }},
+         [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); }, pictureUploads},
         {[](LessonPtr) {}, []() -> QCoro::Task<> { co_return; }, [] {}});
     return shoot(&screen, "LessonGeneratorStatusWidget", path);
 }
@@ -110,7 +114,8 @@ bool shootGenerator(const QDir& folder) {
     LessonGeneratorWidgetController form("es", "en",
                                          {std::make_shared<FakeGeneratorRepo>(), std::make_shared<FakeUploader>(),
                                           picker, std::make_shared<FakeScreenDialogs>(),
-                                          [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); }});
+                                          [](std::chrono::milliseconds) { return QCoro::sleepFor(std::chrono::hours(1)); },
+                                          std::make_shared<PictureUploadReport>()});
     runTask(form._selectImage());
     form.setVocabulary(QStringLiteral("apples, oranges, a kilo of, how much is it"));
     form.setGrammar(QStringLiteral("quisiera + noun, numbers up to 100"));
@@ -119,6 +124,10 @@ bool shootGenerator(const QDir& folder) {
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     ok = shootStatus(generationStatus("Processing", now.addSecs(-75)), folder.filePath("generator-running.png")) && ok;
+    ok = shootStatus(generationStatus("Processing", now.addSecs(-12)), folder.filePath("generator-picture-not-sent.png"),
+                     QStringLiteral("The upload address answered 403: This upload address is unknown, already used "
+                                    "or expired.")) &&
+         ok;
     ok = shootStatus(generationStatus("Completed", now), folder.filePath("generator-completed.png")) && ok;
     ok = shootStatus(generationStatus("Failed", now), folder.filePath("generator-failed.png")) && ok;
     auto unavailable = generationStatus("None", now);

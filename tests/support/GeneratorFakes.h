@@ -49,7 +49,9 @@ public:
         calls.push_back("prepare [" + names + "]");
         if (prepareFailure)
             std::rethrow_exception(prepareFailure);
-        co_return prepareReply;
+        // A copy: QCoro's return_value(U&&) moves even from an lvalue, which would empty the script.
+        std::shared_ptr<GenerateLessonPrepareResponse> reply = prepareReply;
+        co_return reply;
     }
     QCoro::Task<> start(GenerateLessonRequest request) override {
         calls.push_back("start " + request.generateId + " " + request.topic);
@@ -76,16 +78,19 @@ private:
     }
 };
 
-/// Records each upload as "<url> <content type> <bytes>" and answers with `reply`, or fails.
+/// Records each upload as "<url> <content type> <bytes>" and answers with `reply`, or fails, after `delay`.
 class FakeUploader : public FileUploader {
 public:
     std::vector<std::string> uploads;
     Reply reply{200, "{}"};
     std::string failure;
+    std::chrono::milliseconds delay{0};
 
     QCoro::Task<Reply> put(QUrl url, QByteArray bytes, QByteArray contentType) override {
         uploads.push_back(url.toString().toStdString() + " " + contentType.toStdString() + " " +
                           std::to_string(bytes.size()));
+        if (delay.count() > 0)
+            co_await QCoro::sleepFor(delay);
         if (!failure.empty())
             throw Exception(failure);
         co_return reply;

@@ -26,6 +26,8 @@ class FakeSynthesizer : public SpeechSynthesizer {
 public:
     std::vector<std::string> languageNames{"en-GB", "en-US", "English"};
     std::vector<VoiceAttributes> voiceList;
+    /// The voice that speaks: the language's default as the test sets it, then the one setVoice chose.
+    VoiceAttributes speaking;
     std::vector<std::string> calls;
     std::function<void()> completion;
     bool failSetters = false;
@@ -45,8 +47,10 @@ public:
         if (failSetters)
             throw Exception("engine gone");
         calls.push_back("voice " + voice["name"]);
+        speaking = std::move(voice);
         co_return;
     }
+    QCoro::Task<VoiceAttributes> currentVoice() override { co_return VoiceAttributes(speaking); }
     QCoro::Task<> speak(std::string text) override {
         if (!speakFailure.empty())
             throw Exception(speakFailure);
