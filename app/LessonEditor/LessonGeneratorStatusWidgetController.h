@@ -71,7 +71,7 @@ public:
     static inline const QString kGenerationUnavailable =
         QStringLiteral("Lesson generation is not configured on this server.");
     static inline const QString kPictureNotSent =
-        QStringLiteral("The picture could not be sent, so this job runs without it. Reason: %1");
+        QStringLiteral("The picture could not be sent, so this job cannot use it. Reason: %1");
 
     /// The first fetch starts when the screen is shown.
     LessonGeneratorStatusWidgetController(Services services, Actions actions, QObject* parent = nullptr);

@@ -358,7 +358,7 @@ TEST(LessonGeneratorStatusWidgetController, SaysWhyTheJobRunsWithoutItsPictureWh
     screen.pictureUploads->fail(request, "The upload address answered 403: expired");
     EXPECT_EQ(changed.count(), 1) << "told while the screen shows the job";
     EXPECT_EQ(screen.controller->pictureLine(),
-              "The picture could not be sent, so this job runs without it. Reason: The upload address answered 403: expired");
+              "The picture could not be sent, so this job cannot use it. Reason: The upload address answered 403: expired");
 
     screen.pictureUploads->begin();
     EXPECT_EQ(screen.controller->pictureLine(), "") << "a new request forgets it";

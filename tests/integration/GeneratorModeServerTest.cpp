@@ -152,7 +152,7 @@ TEST(GeneratorAgainstServer, APictureTheServerRefusesIsSaidOnTheStatusScreen) {
     ASSERT_TRUE(eventually([&] { return screens.form == nullptr; })) << backend.server->output().toStdString();
     ASSERT_TRUE(eventually([&] { return !screens.status->pictureLine().isEmpty(); }));
     EXPECT_EQ(screens.status->pictureLine(),
-              "The picture could not be sent, so this job runs without it. Reason: The upload address answered 415: Only "
+              "The picture could not be sent, so this job cannot use it. Reason: The upload address answered 415: Only "
               "PNG or JPEG pictures up to 4000000 bytes are accepted.");
 }
 

@@ -105,7 +105,7 @@ Item {
             verify(!labels(view, []).some(text => text.includes("picture")), labels(view, []).join("; "));
             generatorProbe.failPictureUpload("The upload address answered 403: expired");
             waitForRendering(view);
-            verify(labels(view, []).includes("The picture could not be sent, so this job runs without it. "
+            verify(labels(view, []).includes("The picture could not be sent, so this job cannot use it. "
                                              + "Reason: The upload address answered 403: expired"), labels(view, []).join("; "));
         }
 
