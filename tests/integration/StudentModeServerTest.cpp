@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 using namespace orvalo;
 using namespace orvalo::test;
 
@@ -27,31 +29,47 @@ LessonPtr farmLesson() {
          "answers":[{"learningLang":["it is a bird"],"knownLang":"to jest ptak"}]}]})"));
 }
 
+/// A signed-in learner on a real orvalo-server that holds the farm lesson.
+class StudentModeAgainstServer : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
+        learner.emplace(server, network, "learner@example.com");
+        lessons = std::make_shared<LessonCrud>(learner->client, std::make_shared<BuildAppVersion>(),
+                                               std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
+        farm = runTask(lessons->createItem(farmLesson()));
+        progress = std::make_shared<ProgressRestRepo>(learner->client);
+    }
+
+    /// Opens student mode and talks up to the farm lesson's first question.
+    void openTheFarm(TalkingScreen& talk) {
+        talk.open(lessons, progress);
+        talk.finishSpeaking();
+        talk.say("Good morning!");
+        talk.reach("How are you?");
+        talk.say("Thank you, I'm good.");
+        talk.reach(kInvitation);
+        talk.say("On the farm");
+        talk.reach(kCats);
+    }
+
+    QNetworkAccessManager network;
+    RunningServer server;
+    std::optional<SignedInClient> learner;
+    std::shared_ptr<LessonCrud> lessons;
+    LessonPtr farm;
+    std::shared_ptr<ProgressRestRepo> progress;
+};
+
 } // namespace
 
 // A learner talks through a lesson of the backend on the real orvalo-server:
 // one answer by voice, one by voice after showing it, one by hand. The record
 // on the server holds each timing in its own field, and the next offer shows
 // the lesson with its new percentage.
-TEST(StudentModeAgainstServer, AWholeLessonEndsInTheRightProgressRecordOnTheServer) {
-    QNetworkAccessManager network;
-    RunningServer server;
-    ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
-    SignedInClient learner(server, network, "learner@example.com");
-    auto lessons = std::make_shared<LessonCrud>(learner.client, std::make_shared<BuildAppVersion>(),
-                                                std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
-    const LessonPtr farm = runTask(lessons->createItem(farmLesson()));
-    auto progress = std::make_shared<ProgressRestRepo>(learner.client);
-
+TEST_F(StudentModeAgainstServer, AWholeLessonEndsInTheRightProgressRecordOnTheServer) {
     TalkingScreen talk;
-    talk.open(lessons, progress);
-    talk.finishSpeaking();
-    talk.say("Good morning!");
-    talk.reach("How are you?");
-    talk.say("Thank you, I'm good.");
-    talk.reach(kInvitation);
-    talk.say("On the farm");
-    talk.reach(kCats);
+    openTheFarm(talk);
     talk.clock->ms += 2000;
     talk.say("yes"); // 2600 ms after the question
     talk.reach(kDog);
@@ -82,27 +100,11 @@ TEST(StudentModeAgainstServer, AWholeLessonEndsInTheRightProgressRecordOnTheServ
 // The server goes away before the lesson's last answer: its progress waits on
 // this computer and the screen says so; once the server is back, the next
 // screen sends it.
-TEST(StudentModeAgainstServer, ProgressOfALessonEndedWhileTheServerWasAwayReachesItLater) {
-    QNetworkAccessManager network;
-    RunningServer server;
-    ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
-    SignedInClient learner(server, network, "learner@example.com");
-    auto lessons = std::make_shared<LessonCrud>(learner.client, std::make_shared<BuildAppVersion>(),
-                                                std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
-    const LessonPtr farm = runTask(lessons->createItem(farmLesson()));
-    auto progress = std::make_shared<ProgressRestRepo>(learner.client);
+TEST_F(StudentModeAgainstServer, ProgressOfALessonEndedWhileTheServerWasAwayReachesItLater) {
     QTemporaryDir data;
-
     TalkingScreen talk;
     talk.outbox = std::make_shared<ProgressOutbox>(data.path());
-    talk.open(lessons, progress);
-    talk.finishSpeaking();
-    talk.say("Good morning!");
-    talk.reach("How are you?");
-    talk.say("Thank you, I'm good.");
-    talk.reach(kInvitation);
-    talk.say("On the farm");
-    talk.reach(kCats);
+    openTheFarm(talk);
     talk.say("yes");
     talk.reach(kDog);
     talk.say("it is a dog");
