@@ -48,7 +48,7 @@ struct LessonLoad {
 void lessonSelectionLoad(benchmark::State& state) {
     const LessonLoad load;
     const test::FixedClock clock(QTime(9, 0));
-    TalkStateMachine machine("en", "pl", clock, load.lessons, load.progress);
+    TalkStateMachine machine("en", "pl", clock, load.lessons, load.progress, test::temporaryOutbox());
     for (auto _ : state) {
         // The fakes answer at once, so the reload has ended when the call returns.
         QCoro::waitFor(machine.lessonSelectionState->reloadAnswers());
