@@ -16,7 +16,7 @@ import time
 from pathlib import Path
 
 from desktop_session import DesktopSession
-from window_e2e import Window, create_account
+from window_e2e import Window, create_account, main
 
 AUDIO_SERVICES = ("PULSE_SERVER", "PULSE_CLIENTCONFIG", "SPEECHD_ADDRESS")
 
@@ -62,6 +62,4 @@ def run(program, server_binary, source_dir, model_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
-        sys.exit(__doc__)
-    run(*sys.argv[1:])
+    main(run, __doc__)

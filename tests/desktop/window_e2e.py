@@ -22,6 +22,26 @@ PASSWORD = "First#Pass1"
 NEW_PASSWORD = "Second#Pass2"
 
 
+class DisplayRefused(Exception):
+    """The window could not reach the session's Xvfb."""
+
+
+def main(run, usage):
+    """Runs `run` with the command line's arguments. A display that refused the
+    window (another Xvfb on this machine took its number after it was checked)
+    starts the whole session again, once, in a fresh process."""
+    if len(sys.argv) != run.__code__.co_argcount + 1:
+        sys.exit(usage)
+    try:
+        run(*sys.argv[1:])
+    except DisplayRefused as refusal:
+        if os.environ.get("ORVALO_E2E_RETRIED"):
+            raise AssertionError("the window could not reach its display twice:\n" + str(refusal))
+        print("the window could not reach its display; starting the session again", file=sys.stderr)
+        os.environ["ORVALO_E2E_RETRIED"] = "1"
+        os.execv(sys.executable, [sys.executable] + sys.argv)
+
+
 class Window:
     """The app's accessible tree, searched by name among the controls that show."""
 
@@ -43,6 +63,8 @@ class Window:
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             if self._process.poll() is not None:
+                if "could not connect to display" in self._log():
+                    raise DisplayRefused(self._log())
                 raise AssertionError(f"orvalo_team ended while waiting for {what}:\n" + self._log())
             try:
                 found = probe()
@@ -221,6 +243,4 @@ def run(program, server_binary, source_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    run(*sys.argv[1:])
+    main(run, __doc__)
