@@ -79,6 +79,14 @@ class DesktopSession:
             "LANG": "de_DE.UTF-8",
             "LC_ALL": "",
         }
+        # A sanitizer run's options hold for the programs started here too (without
+        # them ASan checks every strstr of libspeechd's voice list, for minutes),
+        # but for strict string checks: libxkbcommon-x11 strndup()s the X server's
+        # unterminated keymap names, which that check takes for an overflow.
+        if "ASAN_OPTIONS" in os.environ:
+            self.env["ASAN_OPTIONS"] = os.environ["ASAN_OPTIONS"] + ":strict_string_checks=0"
+        if "UBSAN_OPTIONS" in os.environ:
+            self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
         self._start_xvfb()
         self._start_session_bus()
         self._start_server()
