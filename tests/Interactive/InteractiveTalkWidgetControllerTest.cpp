@@ -432,7 +432,8 @@ TEST_F(StudentScreen, AMissingModelIsOfferedAndTheConversationStartsOnceItIsDown
         InteractiveTalkServices{needingTheModelIn(services(), folder, asr), lessons, progress, outbox, clock, dialogs, {}, QUrl(),
                                 keepAwake, {}, {}});
     screen->show(&view);
-    waitUntilSaid("Good morning.");
+    // A real download and unpacking come first: slow under the sanitizers on a busy machine.
+    ASSERT_NO_FATAL_FAILURE(waitUntilSaid("Good morning.", 60000));
     EXPECT_EQ(dialogs->shown, std::vector<std::string>{"model offer"});
     EXPECT_TRUE(ModelLocations::isComplete(folder));
     finishSpeaking();

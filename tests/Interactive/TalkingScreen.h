@@ -58,8 +58,9 @@ public:
         return {};
     }
 
-    void waitUntilSaid(const std::string& sentence) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lastSaid() == sentence && speechState() == MouthAndEarsState::Speaking; }, 3000))
+    void waitUntilSaid(const std::string& sentence, int timeoutMs = 3000) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lastSaid() == sentence && speechState() == MouthAndEarsState::Speaking; },
+                                    timeoutMs))
             << "last said: " << lastSaid();
     }
 
