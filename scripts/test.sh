@@ -111,7 +111,8 @@ fi
 # interceptor measures the whole rest of the reply on every call, which turns
 # listing espeak-ng's thousands of voices into minutes. The
 # scripts' own tests exercise the scripts, not the code, and run once; so do
-# the soak tests, whose hundred thousand requests measure the server, not its memory use.
+# the soak tests, whose hundred thousand requests measure the server, not its memory use,
+# and the scale test, whose server processes run the code the server tests run in-process.
 # Called through timed, where a failing step does not end the script: each step checks.
 sanitized_suite() {
     local sanitize_dir="$root/build/sanitize"
@@ -120,7 +121,7 @@ sanitized_suite() {
         cmake --build "$sanitize_dir" --parallel "$(nproc)" &&
         ASAN_OPTIONS="detect_leaks=0:strict_string_checks=1:intercept_strstr=0:detect_stack_use_after_return=1" \
             UBSAN_OPTIONS="print_stacktrace=1" \
-            ctest --test-dir "$sanitize_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE "scripts|soak"
+            ctest --test-dir "$sanitize_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 -LE "scripts|soak|scale"
 }
 if [[ "${ORVALO_TEST_SANITIZERS:-1}" == 1 ]]; then
     timed test "building and running the suite under AddressSanitizer and UndefinedBehaviorSanitizer" sanitized_suite

@@ -1,19 +1,15 @@
 #include "support/FakeChatModel.h"
 #include "support/GenerateRequests.h"
 #include "support/ServerHarness.h"
+#include "support/ServerProcess.h"
 
 #include "LessonModel/GenerateLessonStatus.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <csignal>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-
-extern char** environ;
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -73,13 +69,7 @@ TEST(GenerationWorkers, TwoWorkersOnPostgresNeverTakeTheSameJob) {
     b.join();
 
     EXPECT_EQ(taken[0] + taken[1], kJobs);
-    std::map<std::string, int> requestsPerTopic;
-    for (const Json& request : model.requests()) {
-        const std::string text = FakeChatModel::userText(request);
-        const std::size_t at = text.find("Topic number ");
-        ASSERT_NE(at, std::string::npos);
-        ++requestsPerTopic[text.substr(at, text.find('\n', at) - at)];
-    }
+    const std::map<std::string, int> requestsPerTopic = model.requestsPerTopic("Topic number ");
     EXPECT_EQ(requestsPerTopic.size(), std::size_t(kJobs));
     for (const auto& [topic, requests] : requestsPerTopic)
         EXPECT_EQ(requests, 1) << topic;
@@ -100,26 +90,13 @@ TEST(GenerationWorkers, AJobOfAKilledWorkerProcessIsTakenUpAgain) {
     const TestUser user = harness.signedInUser("killed@example.com");
     startedJob(harness, user, "Asking for directions");
 
-    const std::string program = std::string(ORVALO_BINARY_DIR) + "/bin/orvalo-server";
-    const std::string databaseUrl = harness.backend().databaseUrl();
-    const std::string dataDir = harness.backend().dataDir().string();
-    std::vector<std::string> arguments{program, "--data-dir", dataDir, "--database", databaseUrl, "worker"};
-    std::vector<std::string> environment{"ORVALO_LLM_URL=" + model.baseUrl(), std::string("ORVALO_LLM_MODEL=") + kModel,
-                                         "ORVALO_LLM_TIMEOUT_SECONDS=30", "PATH=/usr/bin:/bin"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    const std::filesystem::path dataDir = harness.backend().dataDir();
+    ServerProcess worker({"--data-dir", dataDir.string(), "--database", harness.backend().databaseUrl(), "worker"},
+                         {"ORVALO_LLM_URL=" + model.baseUrl(), std::string("ORVALO_LLM_MODEL=") + kModel,
+                          "ORVALO_LLM_TIMEOUT_SECONDS=30", "PATH=/usr/bin:/bin"},
+                         dataDir / "worker.log");
     const bool asked = model.waitForCalls(1, std::chrono::seconds(30));
-    kill(pid, SIGKILL);
-    int exitStatus = 0;
-    waitpid(pid, &exitStatus, 0);
+    worker.stop(SIGKILL);
     released = true;
     ASSERT_TRUE(asked) << "the worker process never asked the model";
 

@@ -42,6 +42,16 @@ std::vector<std::string> FakeChatModel::authorizations() const {
     return _authorizations;
 }
 
+std::map<std::string, int> FakeChatModel::requestsPerTopic(const std::string& prefix) const {
+    std::map<std::string, int> counts;
+    for (const Json& request : requests()) {
+        const std::string text = userText(request);
+        const std::size_t at = text.find(prefix);
+        ++counts[at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at)];
+    }
+    return counts;
+}
+
 bool FakeChatModel::waitForCalls(int count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(_mutex);
     return _arrived.wait_for(lock, timeout, [&] { return static_cast<int>(_requests.size()) >= count; });

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     int calls() const;
     std::vector<Json> requests() const;
     std::vector<std::string> authorizations() const;
+    /// How many requests asked for each topic, where every topic the test
+    /// gave starts with `prefix` (the topic runs to the end of its line);
+    /// requests without such a topic count under "".
+    std::map<std::string, int> requestsPerTopic(const std::string& prefix) const;
     /// Blocks until `count` requests have arrived or `timeout` has passed.
     bool waitForCalls(int count, std::chrono::milliseconds timeout) const;
 

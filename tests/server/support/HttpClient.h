@@ -24,6 +24,7 @@ class HttpClient {
 public:
     explicit HttpClient(std::uint16_t port) : _port(port) {}
 
+    /// Throws std::runtime_error when no answer arrives (refused, lost, or 30 s without one).
     HttpResult send(const std::string& method, const std::string& pathAndQuery,
                     const std::vector<std::pair<std::string, std::string>>& headers,
                     const std::string& body) const;

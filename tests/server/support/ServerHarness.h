@@ -1,31 +1,21 @@
 #pragma once
 
-#include "HttpClient.h"
 #include "OrvaloServer.h"
+#include "ServerClient.h"
 #include "TestBackend.h"
 #include "TestClock.h"
 
-#include <functional>
 #include <memory>
 
 namespace orvalo::test {
 
-/// A signed-in account with its tokens and temporary credentials.
-struct TestUser {
-    std::string email;
-    std::string password;
-    std::string idToken;
-    std::string accessToken;
-    std::string refreshToken;
-    std::string identityId;
-    SignatureV4Credentials credentials;
-};
-
 /// A real OrvaloServer on 127.0.0.1, port 0, over a fresh TestBackend, and
-/// the calls tests make to it over real HTTP.
+/// the calls tests make to it over real HTTP (a ServerClient on the test's clock).
 class ServerHarness {
 public:
-    static constexpr const char* kPassword = "Corr3ct-horse";
+    static constexpr const char* kPassword = ServerClient::kPassword;
+    using Tamper = ServerClient::Tamper;
+    using Call = ServerClient::Call;
     /// The server's HTTP threads unless a test asks for more.
     static constexpr std::size_t kServerThreads = 2;
 
@@ -60,39 +50,21 @@ public:
     GenerationWorker& worker() { return *_worker; }
     /// Its timing, also that of the server's own workers.
     static GenerationWorker::Timing generationTiming();
-    const HttpClient& http() const { return *_http; }
+    const ServerClient& client() const { return *_client; }
+    const HttpClient& http() const { return _client->http(); }
 
-    /// POST / with the JSON 1.1 headers; `target` like "AWSCognitoIdentityProviderService.SignUp".
-    HttpResult identity(const std::string& target, const Json& body) const;
-    static std::string userPool(const std::string& operation) {
-        return "AWSCognitoIdentityProviderService." + operation;
+    HttpResult identity(const std::string& target, const Json& body) const { return _client->identity(target, body); }
+    static std::string userPool(const std::string& operation) { return ServerClient::userPool(operation); }
+    static std::string identityPool(const std::string& operation) { return ServerClient::identityPool(operation); }
+    TestUser signedInUser(const std::string& email) const { return _client->signedInUser(email); }
+    TestUser signIn(const std::string& email, const std::string& password) const {
+        return _client->signIn(email, password);
     }
-    static std::string identityPool(const std::string& operation) { return "AWSCognitoIdentityService." + operation; }
-
-    /// Signs up (auto-confirmed), signs in and fetches credentials; fails the test on any refusal.
-    TestUser signedInUser(const std::string& email);
-    /// Signs in and fetches credentials for an existing account.
-    TestUser signIn(const std::string& email, const std::string& password);
-
-    /// Changes a signed request after signing, to play an attacker.
-    using Tamper = std::function<void(SignatureV4Request&)>;
-    struct Call {
-        Call(std::string method, std::string path, std::string body = "", std::string query = "",
-             std::chrono::seconds dateOffset = {}, Tamper tamper = {})
-            : method(std::move(method)), path(std::move(path)), body(std::move(body)), query(std::move(query)),
-              dateOffset(dateOffset), tamper(std::move(tamper)) {}
-
-        std::string method;
-        std::string path; ///< under /ov-main
-        std::string body;
-        std::string query;
-        std::chrono::seconds dateOffset{0};
-        Tamper tamper;
-    };
-    HttpResult signedCall(const TestUser& user, const Call& call) const;
-    /// The request signedCall would send, before tampering.
-    SignatureV4Request signedRequest(const TestUser& user, const Call& call) const;
-    HttpResult send(const SignatureV4Request& request) const;
+    HttpResult signedCall(const TestUser& user, const Call& call) const { return _client->signedCall(user, call); }
+    SignatureV4Request signedRequest(const TestUser& user, const Call& call) const {
+        return _client->signedRequest(user, call);
+    }
+    HttpResult send(const SignatureV4Request& request) const { return _client->send(request); }
 
 private:
     ServerOptions _options() const;
@@ -102,7 +74,7 @@ private:
     TestClock _clock;
     std::unique_ptr<OrvaloServer> _server;
     std::unique_ptr<GenerationWorker> _worker;
-    std::unique_ptr<HttpClient> _http;
+    std::unique_ptr<ServerClient> _client;
 };
 
 } // namespace orvalo::test
