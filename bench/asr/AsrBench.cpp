@@ -19,6 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace orvalo;
 using orvalo::test::runTask;
 
@@ -33,18 +36,44 @@ QString modelDir() {
 
 OvRecognizeInput window() { return {test::vowelA(kWindowSeconds), 16000}; }
 
+// Both measure recognitions after the first, as the app's listening makes
+// them: one recogniser for the whole conversation. The first recognition in a
+// fresh process has its own benchmark below.
+template <typename Recognizer>
+void timeWarmRecognitions(benchmark::State& state, Recognizer& recognizer) {
+    const OvRecognizeInput input = window();
+    runTask(recognizer.recognize(input));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runTask(recognizer.recognize(input)));
+}
+
 void BM_EngineRecognize(benchmark::State& state) {
     SherpaOnnxASR engine;
     runTask(engine.initialize(test::modelConfig("en", modelDir())));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(engine.recognize(window())));
+    timeWarmRecognitions(state, engine);
 }
 
 void BM_WorkerRecognize(benchmark::State& state) {
     auto worker = runTask(SherpaOnnxASRIsolateWorker::spawn());
     runTask(worker->initialize(test::modelConfig("en", modelDir())));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(worker->recognize(window())));
+    timeWarmRecognitions(state, *worker);
+}
+
+// The learner's first answer: the first recognition of a worker loaded while
+// the first question (about 3 s) was said.
+void BM_WorkerFirstRecognize(benchmark::State& state) {
+    const OvRecognizeInput input = window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto worker = runTask(SherpaOnnxASRIsolateWorker::spawn());
+        runTask(worker->initialize(test::modelConfig("en", modelDir())));
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(runTask(worker->recognize(input)));
+        state.PauseTiming();
+        runTask(worker->dispose());
+        state.ResumeTiming();
+    }
 }
 
 // Compare these two by their first iteration in a fresh process (run.sh does):
@@ -116,6 +145,7 @@ void BM_VadChunk(benchmark::State& state) {
 BENCHMARK(BM_VadChunk)->ArgName("speech")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRecognize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerRecognize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerFirstRecognize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CreateAsr)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EventLoopStall)->Unit(benchmark::kMillisecond)->UseRealTime();

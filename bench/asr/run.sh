@@ -2,7 +2,9 @@
 # Recognition costs with base-sized models of random weights (made here, never
 # committed): one that decodes to the library's length cap (36 tokens for 6 s)
 # and one whose decoder ends at once, to split the encoder's cost from the cost
-# per token; loading the model directly and through a new worker; then the
+# per token; recognitions after the first directly and through the worker, and
+# the first one of a fresh worker; loading the model directly and through a new
+# worker; then the
 # UI-thread stalls while the speech controller listens,
 # the voice-activity detector's cost per chunk, and the CPU time of a minute of
 # quiet listening with the speech gate on and off (about three minutes).
@@ -36,11 +38,13 @@ for attempt in 1 2 3; do
     done
 done
 run base-eot 'BM_EngineRecognize' "$out/eot.json"
+ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/asr_bench" --benchmark_filter='BM_WorkerFirstRecognize' \
+    --benchmark_out="$out/first.json" --benchmark_out_format=json >/dev/null 2>&1
 ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/listening_bench" --benchmark_filter='Stall' \
     --benchmark_repetitions=3 --benchmark_out="$out/listening.json" --benchmark_out_format=json >/dev/null 2>&1
 ORVALO_BENCH_MODEL_DIR="$models/base" "$build/bin/listening_bench" --benchmark_filter='BM_SilentListeningCpu' \
     --benchmark_out="$out/silent.json" --benchmark_out_format=json >/dev/null 2>&1
-/usr/bin/python3 - "$out/base.json" "$out/eot.json" "$out/listening.json" "$out/silent.json" "$out" <<'PY'
+/usr/bin/python3 - "$out/base.json" "$out/eot.json" "$out/listening.json" "$out/silent.json" "$out" "$out/first.json" <<'PY'
 import json, statistics, sys
 def medians(path):
     runs = json.load(open(path))["benchmarks"]
@@ -56,7 +60,10 @@ per_token = (ms(base["BM_EngineRecognize"]) - encoder) / tokens
 print(f"encoder, 6 s window (base-sized, 1 thread): {encoder:.0f} ms")
 print(f"cost per decoded token: {per_token:.1f} ms")
 print(f"expected time for an 8-token answer: {encoder + 8 * per_token:.0f} ms")
-print(f"worker / direct engine: {ms(base['BM_WorkerRecognize']) / ms(base['BM_EngineRecognize']):.3f} (target <= 1.05)")
+print(f"worker / direct engine, recognitions after the first: "
+      f"{ms(base['BM_WorkerRecognize']) / ms(base['BM_EngineRecognize']):.3f} (target <= 1.05)")
+first = json.load(open(sys.argv[6]))["benchmarks"][0]["real_time"]
+print(f"first recognition of a fresh worker: {first:.0f} ms, later ones {ms(base['BM_WorkerRecognize']):.0f} ms")
 print(f"longest event-loop stall during a recognition: {base['BM_EventLoopStall']['longest_stall_ms']:.2f} ms (target <= 16)")
 print(f"UI-thread stall while listening ({len(listening)} runs of 8 s): "
       f"max {max(r['max_stall_ms'] for r in listening):.2f} ms (worst run, target <= 5), "
