@@ -69,6 +69,14 @@ std::optional<std::string> Database::sqlitePathOf(const std::string& url) {
     return path;
 }
 
+std::size_t Database::purge(const char* deleteStatement, long long bound) {
+    return write([&](soci::session& session) {
+        soci::statement purge = (session.prepare << deleteStatement, soci::use(bound));
+        purge.execute(true);
+        return static_cast<std::size_t>(purge.get_affected_rows());
+    });
+}
+
 Database::Database(const std::string& url, std::size_t sessions)
     : _postgres(!sqlitePathOf(url)), _url(url), _sqlitePath(sqlitePathOf(url).value_or("")),
       _pool(std::make_unique<soci::connection_pool>(sessions)) {

@@ -41,6 +41,14 @@ public:
     /// " FOR UPDATE" where row locks exist (PostgreSQL), empty on SQLite whose
     /// writers are serialised anyway.
     const char* forUpdate() const { return _postgres ? " FOR UPDATE" : ""; }
+    /// Inside write(): waits for the lock named `key` and holds it to the end
+    /// of the transaction, so that servers sharing a PostgreSQL database run
+    /// such units one at a time (an advisory lock: it needs no row to exist).
+    /// Nothing on SQLite, whose writers are serialised anyway.
+    void lockUntilCommit(soci::session& session, long long key) const {
+        if (_postgres)
+            session << "SELECT pg_advisory_xact_lock(:key)", soci::use(key);
+    }
 
     template <class Work> auto read(Work&& work) {
         const Lease lease(*_pool);
@@ -80,6 +88,11 @@ public:
             return _inTransaction(session, work, committing);
         }
     }
+
+    /// Runs `deleteStatement`, whose one parameter is `bound` (e.g. "DELETE
+    /// FROM t WHERE at <= :bound"), in its own transaction; gives how many
+    /// rows it deleted.
+    std::size_t purge(const char* deleteStatement, long long bound);
 
     /// Whether the database answers now (reconnecting if it must).
     bool reachable();

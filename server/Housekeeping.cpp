@@ -6,8 +6,10 @@
 namespace orvalo {
 
 Housekeeping::Housekeeping(RefreshTokenStore& refreshTokens, SignInThrottle& throttle,
-                           const ServerClock& clock, std::chrono::seconds interval)
-    : _refreshTokens(refreshTokens), _throttle(throttle), _clock(clock), _interval(interval) {}
+                           CodeMailThrottle& codeMailThrottle, const ServerClock& clock,
+                           std::chrono::seconds interval)
+    : _refreshTokens(refreshTokens), _throttle(throttle), _codeMailThrottle(codeMailThrottle), _clock(clock),
+      _interval(interval) {}
 
 Housekeeping::~Housekeeping() {
     stop();
@@ -18,10 +20,12 @@ Housekeeping::Purged Housekeeping::runOnce() {
     try {
         purged.refreshTokens = _refreshTokens.purgeExpired(_clock.nowSeconds());
         purged.signInFailures = _throttle.purgeStale();
-        if (purged.refreshTokens + purged.signInFailures > 0)
+        purged.codeMailRequests = _codeMailThrottle.purgeStale();
+        if (purged.refreshTokens + purged.signInFailures + purged.codeMailRequests > 0)
             server_log::info(
                 "event=housekeeping refresh_tokens_purged=" + std::to_string(purged.refreshTokens) +
-                " sign_in_failures_purged=" + std::to_string(purged.signInFailures));
+                " sign_in_failures_purged=" + std::to_string(purged.signInFailures) +
+                " code_mail_requests_purged=" + std::to_string(purged.codeMailRequests));
     } catch (const std::exception& failure) {
         server_log::warning("event=housekeeping_failed reason=\"" + describeFailure(failure) +
                             "\"");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodeMailThrottle.h"
 #include "ServerClock.h"
 #include "RefreshTokenStore.h"
 #include "SignInThrottle.h"
@@ -11,18 +12,19 @@
 
 namespace orvalo {
 
-/// Deletes what no request will ask for again: expired refresh tokens and
-/// sign-in failures older than the throttle's window. Runs once at start and
+/// Deletes what no request will ask for again: expired refresh tokens, and
+/// sign-in failures and code mail requests older than their throttle's window. Runs once at start and
 /// then every `interval` on its own thread, until stopped.
 class Housekeeping {
 public:
     struct Purged {
         std::size_t refreshTokens = 0;
         std::size_t signInFailures = 0;
+        std::size_t codeMailRequests = 0;
     };
 
-    Housekeeping(RefreshTokenStore& refreshTokens, SignInThrottle& throttle, const ServerClock& clock,
-                 std::chrono::seconds interval);
+    Housekeeping(RefreshTokenStore& refreshTokens, SignInThrottle& throttle, CodeMailThrottle& codeMailThrottle,
+                 const ServerClock& clock, std::chrono::seconds interval);
     ~Housekeeping();
 
     /// One round now, on the caller's thread; a failure is logged, not thrown.
@@ -33,6 +35,7 @@ public:
 private:
     RefreshTokenStore& _refreshTokens;
     SignInThrottle& _throttle;
+    CodeMailThrottle& _codeMailThrottle;
     const ServerClock& _clock;
     std::chrono::seconds _interval;
     std::mutex _mutex;

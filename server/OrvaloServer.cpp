@@ -32,9 +32,11 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
       _keys(ServerKeys::load(options.dataDir)), _users(migrated(_database)),
       _refreshTokens(_database), _lessons(_database), _progress(_database),
       _throttle(_database, _clock, dependencies.throttle),
+      _codeMailThrottle(_database, _clock, dependencies.codeMail),
       _tokens(_options.identity, _keys, _users, _refreshTokens, _clock),
-      _credentials(_keys, _clock), _userPool(_options.identity, _keys, _users, _tokens, _throttle,
-                                             queued(std::move(dependencies.mailer)), _clock, {}),
+      _credentials(_keys, _clock),
+      _userPool(_options.identity, _keys, _users, _tokens, {_throttle, _codeMailThrottle},
+                queued(std::move(dependencies.mailer)), _clock, {}),
       _identityPool(_options.identity, _keys, _tokens, _credentials),
       _identity(_userPool, _identityPool),
       _authenticator(_options.identity.region, _credentials, _users, _clock),
@@ -46,7 +48,7 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
                          for (const auto& worker : _workers)
                              worker->wake();
                      }),
-      _housekeeping(_refreshTokens, _throttle, _clock, dependencies.housekeepingInterval),
+      _housekeeping(_refreshTokens, _throttle, _codeMailThrottle, _clock, dependencies.housekeepingInterval),
       _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads,
                                  1024 * 1024, _options.maxConnections, _options.requestTimeout,
                                  _options.trustedProxies}) {

@@ -33,6 +33,7 @@ public:
         GenerationSettings generation{};
         GenerationWorker::Timing generationTiming{};
         std::chrono::seconds housekeepingInterval{10 * 60};
+        CodeMailThrottle::Limits codeMail{};
     };
 
     /// Opens (and migrates) the database and loads the keys; does not listen yet.
@@ -64,6 +65,7 @@ private:
     LessonStore _lessons;
     ProgressStore _progress;
     SignInThrottle _throttle;
+    CodeMailThrottle _codeMailThrottle;
     TokenService _tokens;
     TemporaryCredentials _credentials;
     UserPoolService _userPool;

@@ -23,14 +23,7 @@ std::optional<std::string> RefreshTokenStore::ownerOf(const std::string& tokenHa
 }
 
 std::size_t RefreshTokenStore::purgeExpired(std::int64_t now) {
-    const long long current = now;
-    return _database.write([&](soci::session& session) {
-        soci::statement purge =
-            (session.prepare << "DELETE FROM refresh_tokens WHERE expires_at <= :now",
-             soci::use(current));
-        purge.execute(true);
-        return static_cast<std::size_t>(purge.get_affected_rows());
-    });
+    return _database.purge("DELETE FROM refresh_tokens WHERE expires_at <= :now", now);
 }
 
 } // namespace orvalo

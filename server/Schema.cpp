@@ -100,19 +100,28 @@ const std::vector<std::vector<const char*>>& steps() {
             // 0: the job failed for the server's own reasons and gave its generation back.
             "ALTER TABLE generation_jobs ADD COLUMN counts_against_quota INTEGER NOT NULL DEFAULT 1",
         },
+        {
+            // Requests for a mailed code (sign-up, resend, reset), counted per
+            // recipient and per client address by every server on the database.
+            "CREATE TABLE code_mail_requests ("
+            " recipient TEXT NOT NULL,"
+            " address TEXT NOT NULL,"
+            " requested_at_ms BIGINT NOT NULL)",
+            "CREATE INDEX code_mail_requests_recipient ON code_mail_requests(recipient, requested_at_ms)",
+            "CREATE INDEX code_mail_requests_address ON code_mail_requests(address, requested_at_ms)",
+            "CREATE INDEX code_mail_requests_time ON code_mail_requests(requested_at_ms)",
+        },
     };
     return all;
 }
 
 // Servers starting together on one PostgreSQL database migrate one at a time,
 // the version table's creation included: a table lock cannot be taken on a
-// table that may not exist yet, an advisory lock can. Held to the end of the
-// transaction; one key for the whole database.
+// table that may not exist yet, an advisory lock can. One key for the whole database.
 constexpr long long kMigrationLockKey = 0x4f7276616c6f; // "Orvalo"
 
 void takeMigrationLock(const Database& database, soci::session& session) {
-    if (database.isPostgres())
-        session << "SELECT pg_advisory_xact_lock(:key)", soci::use(kMigrationLockKey);
+    database.lockUntilCommit(session, kMigrationLockKey);
 }
 
 } // namespace

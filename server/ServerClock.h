@@ -15,6 +15,10 @@ public:
         return std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
     }
     std::int64_t nowMilliseconds() const { return millisecondsOf(now()); }
+    /// The time `duration` before now, in milliseconds: where a sliding window starts.
+    std::int64_t millisecondsAgo(std::chrono::milliseconds duration) const {
+        return nowMilliseconds() - duration.count();
+    }
 
     static std::int64_t millisecondsOf(std::chrono::system_clock::time_point time) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();

@@ -21,6 +21,7 @@ constexpr std::size_t kMaxEmailLength = 254;
 
 const CognitoError kWrongPassword{"NotAuthorizedException", "Incorrect username or password."};
 const CognitoError kCodeMismatch{"CodeMismatchException", "Invalid verification code provided, please try again."};
+const CognitoError kAttemptLimit{"LimitExceededException", "Attempt limit exceeded, please try after some time."};
 
 std::string normalisedEmail(const std::string& text) {
     const std::string email = email_address::lowerCased(text);
@@ -53,11 +54,11 @@ void checkPassword(const std::string& password) {
 } // namespace
 
 UserPoolService::UserPoolService(const IdentitySettings& settings, const ServerKeys& keys,
-                                 UserStore& users, TokenService& tokens, SignInThrottle& throttle,
+                                 UserStore& users, TokenService& tokens, Throttles throttles,
                                  std::shared_ptr<Mailer> mailer, const ServerClock& clock, Quotas quotas)
     : _settings(settings), _codeKey(keys.derive("verification codes")), _users(users),
-      _tokens(tokens), _throttle(throttle), _mailer(std::move(mailer)), _clock(clock),
-      _quotas(quotas) {}
+      _tokens(tokens), _throttle(throttles.signIn), _codeMailThrottle(throttles.codeMail),
+      _mailer(std::move(mailer)), _clock(clock), _quotas(quotas) {}
 
 std::string UserPoolService::codeDigest(const std::string& userId, const std::string& purpose,
                                         const std::string& code) const {
@@ -74,13 +75,13 @@ bool UserPoolService::handles(const std::string& operation) const {
 
 Json UserPoolService::run(const std::string& operation, const Json& request, const std::string& address) {
     if (operation == "SignUp")
-        return _signUp(request);
+        return _signUp(request, address);
     if (operation == "ConfirmSignUp")
         return _confirmSignUp(request, address);
     if (operation == "ResendConfirmationCode")
-        return _resendConfirmationCode(request);
+        return _resendConfirmationCode(request, address);
     if (operation == "ForgotPassword")
-        return _forgotPassword(request);
+        return _forgotPassword(request, address);
     if (operation == "ConfirmForgotPassword")
         return _confirmForgotPassword(request, address);
     if (operation == "InitiateAuth")
@@ -109,14 +110,25 @@ void UserPoolService::_requireMailer() const {
                            "or start it with --auto-confirm for use on one machine.");
 }
 
-Json UserPoolService::_signUp(const Json& request) {
+void UserPoolService::_admitCodeMail(const std::string& email, const std::string& address) {
+    const CodeMailThrottle::Verdict verdict = _codeMailThrottle.admit(email, address);
+    if (verdict == CodeMailThrottle::Verdict::Allowed)
+        return;
+    server_log::warning("event=code_mail_refused reason=" + std::string(CodeMailThrottle::toString(verdict)) +
+                        " address=" + address);
+    throw kAttemptLimit;
+}
+
+Json UserPoolService::_signUp(const Json& request, const std::string& address) {
     _checkClient(request);
     const CognitoRequest fields(request);
     const std::string email = normalisedEmail(fields.text("Username", kMaxEmailLength));
     const std::string password = fields.text("Password", PasswordPolicy::kMaxLength);
     checkPassword(password);
-    if (!_settings.autoConfirm)
+    if (!_settings.autoConfirm) {
         _requireMailer();
+        _admitCodeMail(email, address);
+    }
     UserRecord user;
     user.id = crypto_utils::randomUuid();
     user.email = email;
@@ -156,7 +168,7 @@ Json UserPoolService::_sendCode(const UserRecord& user, const std::string& purpo
 void UserPoolService::_checkCode(const std::optional<UserRecord>& user, const std::string& email,
                                  const std::string& code, const std::string& purpose, const std::string& address) {
     if (_throttle.check(email, address) != SignInThrottle::Verdict::Allowed)
-        throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
+        throw kAttemptLimit;
     const bool matches =
         user && user->codeHash && user->codePurpose == purpose &&
         crypto_utils::constantTimeEquals(*user->codeHash, codeDigest(user->id, purpose, code));
@@ -181,19 +193,21 @@ Json UserPoolService::_confirmSignUp(const Json& request, const std::string& add
     return Json::object();
 }
 
-Json UserPoolService::_resendConfirmationCode(const Json& request) {
+Json UserPoolService::_resendConfirmationCode(const Json& request, const std::string& address) {
     _checkClient(request);
     const std::string email = normalisedEmail(CognitoRequest(request).text("Username", kMaxEmailLength));
     _requireMailer();
+    _admitCodeMail(email, address);
     if (const auto user = _users.findByEmail(email); user && !user->confirmed)
         return Json{{"CodeDeliveryDetails", _sendCode(*user, "signup")}};
     return Json{{"CodeDeliveryDetails", deliveryDetails(email)}};
 }
 
-Json UserPoolService::_forgotPassword(const Json& request) {
+Json UserPoolService::_forgotPassword(const Json& request, const std::string& address) {
     _checkClient(request);
     const std::string email = normalisedEmail(CognitoRequest(request).text("Username", kMaxEmailLength));
     _requireMailer();
+    _admitCodeMail(email, address);
     if (const auto user = _users.findByEmail(email); user && user->confirmed)
         return Json{{"CodeDeliveryDetails", _sendCode(*user, "reset")}};
     return Json{{"CodeDeliveryDetails", deliveryDetails(email)}};
@@ -284,7 +298,7 @@ Json UserPoolService::_changePassword(const Json& request, const std::string& ad
     const std::string previous = fields.text("PreviousPassword", PasswordPolicy::kMaxLength);
     const std::string proposed = fields.text("ProposedPassword", PasswordPolicy::kMaxLength);
     if (_throttle.check(user.email, address) != SignInThrottle::Verdict::Allowed)
-        throw CognitoError("LimitExceededException", "Attempt limit exceeded, please try after some time.");
+        throw kAttemptLimit;
     if (!_hasher.verify(user.passwordHash, previous)) {
         _throttle.recordFailure(user.email, address);
         server_log::warning("event=password_change_refused reason=wrong_password user=" + user.id);

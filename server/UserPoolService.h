@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerClock.h"
+#include "CodeMailThrottle.h"
 #include "IdentitySettings.h"
 #include "LessonModel/Json.h"
 #include "Mailer.h"
@@ -26,11 +27,16 @@ public:
         std::int64_t generations = 10;
     };
 
+    struct Throttles {
+        SignInThrottle& signIn;
+        CodeMailThrottle& codeMail;
+    };
+
     /// `mailer` may be null: then codes cannot be sent, and without
     /// auto-confirm sign-up says that e-mail is not configured. Codes are
     /// stored as HMACs under a key derived from `keys`, never in clear.
     UserPoolService(const IdentitySettings& settings, const ServerKeys& keys, UserStore& users,
-                    TokenService& tokens, SignInThrottle& throttle, std::shared_ptr<Mailer> mailer,
+                    TokenService& tokens, Throttles throttles, std::shared_ptr<Mailer> mailer,
                     const ServerClock& clock, Quotas quotas);
 
     /// What is stored for a code: HMAC-SHA-256 of the account, purpose and
@@ -45,10 +51,10 @@ public:
     Json run(const std::string& operation, const Json& request, const std::string& address);
 
 private:
-    Json _signUp(const Json& request);
+    Json _signUp(const Json& request, const std::string& address);
     Json _confirmSignUp(const Json& request, const std::string& address);
-    Json _resendConfirmationCode(const Json& request);
-    Json _forgotPassword(const Json& request);
+    Json _resendConfirmationCode(const Json& request, const std::string& address);
+    Json _forgotPassword(const Json& request, const std::string& address);
     Json _confirmForgotPassword(const Json& request, const std::string& address);
     Json _initiateAuth(const Json& request, const std::string& address);
     Json _getUser(const Json& request);
@@ -58,6 +64,8 @@ private:
 
     void _checkClient(const Json& request) const;
     void _requireMailer() const;
+    /// Counts a request for a code mailed to `email`; throws LimitExceededException over the limits.
+    void _admitCodeMail(const std::string& email, const std::string& address);
     /// Sends a new code for `purpose` to the account; the delivery details to answer with.
     Json _sendCode(const UserRecord& user, const std::string& purpose);
     /// Checks a typed code against the account's pending one; throws on mismatch.
@@ -70,6 +78,7 @@ private:
     UserStore& _users;
     TokenService& _tokens;
     SignInThrottle& _throttle;
+    CodeMailThrottle& _codeMailThrottle;
     std::shared_ptr<Mailer> _mailer;
     const ServerClock& _clock;
     Quotas _quotas;

@@ -245,7 +245,9 @@ TEST_P(MailedIdentity, ConfirmsSignUpAndResetsThePasswordWithMailedCodes) {
               200);
     const TestUser user = harness().signIn(email, ServerHarness::kPassword);
 
-    // An unknown address gets the same answer as a known one.
+    // A recipient gets at most one code a minute. An unknown address then gets
+    // the same answer as a known one.
+    harness().clock().advance(std::chrono::seconds(61));
     const HttpResult unknown = harness().identity(ServerHarness::userPool("ForgotPassword"),
                                                   Json{{"ClientId", kClient}, {"Username", "gx@example.com"}});
     const HttpResult known = harness().identity(ServerHarness::userPool("ForgotPassword"),

@@ -41,6 +41,16 @@ protected:
 };
 ORVALO_ON_EVERY_BACKEND(ThrottleBehindProxy);
 
+class ThrottleDefaultsBehindProxy : public BackendTest {
+protected:
+    ServerHarness::Config config() const override {
+        ServerHarness::Config config;
+        config.trustedProxies = {"127.0.0.1"};
+        return config;
+    }
+};
+ORVALO_ON_EVERY_BACKEND(ThrottleDefaultsBehindProxy);
+
 class ThrottleWithoutProxy : public BackendTest {
 protected:
     ServerHarness::Config config() const override {
@@ -126,4 +136,74 @@ TEST_P(ThrottleBehindProxy, CountsTheClientNamedByTheTrustedProxy) {
 
 TEST_P(ThrottleWithoutProxy, IgnoresXForwardedForFromUntrustedPeers) {
     guessThenSignInFromElsewhere(harness(), 400);
+}
+
+TEST_P(Throttle, AnAccountLockGrowsWithEachFailureBeyondTheLimit) {
+    SignInThrottle::Limits limits;
+    limits.failuresPerAccount = 3;
+    limits.firstAccountLock = std::chrono::seconds(10);
+    limits.longestAccountLock = std::chrono::seconds(40);
+    SignInThrottle throttle(harness().server().database(), harness().clock(), limits);
+    using Verdict = SignInThrottle::Verdict;
+    struct Case {
+        int failures;
+        int lockSeconds;
+    };
+    for (const Case& row : {Case{2, 0}, Case{3, 10}, Case{4, 20}, Case{5, 40}, Case{8, 40}}) {
+        const std::string account = "locked-after-" + std::to_string(row.failures);
+        for (int i = 0; i < row.failures; ++i)
+            throttle.recordFailure(account, "10.0.0.1");
+        if (row.lockSeconds > 0) {
+            harness().clock().advance(std::chrono::seconds(row.lockSeconds - 1));
+            EXPECT_EQ(throttle.check(account, "10.0.0.2"), Verdict::AccountLocked) << row.failures;
+        }
+        harness().clock().advance(std::chrono::seconds(2));
+        EXPECT_EQ(throttle.check(account, "10.0.0.2"), Verdict::Allowed) << row.failures;
+    }
+}
+
+TEST_P(Throttle, AFewWrongPasswordsCostAMinuteAndEachFurtherOneTwiceAsLong) {
+    harness().signedInUser("fay@example.com");
+    struct Attempt {
+        int afterSeconds;
+        std::string password;
+        long status;
+        std::string message;
+    };
+    const std::string wrong = "Wr0ng-guess";
+    const std::string incorrect = "Incorrect username or password.";
+    const std::string exceeded = "Password attempts exceeded";
+    const std::vector<Attempt> attempts{
+        {0, wrong, 400, incorrect}, {0, wrong, 400, incorrect}, {0, wrong, 400, incorrect},
+        {0, wrong, 400, incorrect}, {0, wrong, 400, incorrect},
+        {0, ServerHarness::kPassword, 400, exceeded},
+        // A minute later guessing may go on, once: the sixth failure locks for two.
+        {61, wrong, 400, incorrect},
+        {61, ServerHarness::kPassword, 400, exceeded},
+        {60, ServerHarness::kPassword, 200, ""},
+    };
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        const Attempt& attempt = attempts[i];
+        harness().clock().advance(std::chrono::seconds(attempt.afterSeconds));
+        const HttpResult answer = harness().identity(ServerHarness::userPool("InitiateAuth"),
+                                                     passwordAuth("fay@example.com", attempt.password));
+        EXPECT_EQ(answer.status, attempt.status) << i << ": " << answer.body;
+        if (attempt.status != 200) {
+            EXPECT_EQ(answer.json().value("message", ""), attempt.message) << i;
+        }
+    }
+}
+
+TEST_P(ThrottleDefaultsBehindProxy, SprayingOnePasswordOverManyAccountsStopsAtTheAddressCap) {
+    harness().signedInUser("real@example.com");
+    for (int i = 0; i < 50; ++i) {
+        const HttpResult answer =
+            signInFrom(harness(), "203.0.113.7", "sprayed" + std::to_string(i) + "@example.com", "Spr4y-password");
+        ASSERT_EQ(typeOf(answer), "NotAuthorizedException") << i << ": " << answer.body;
+    }
+    EXPECT_EQ(typeOf(signInFrom(harness(), "203.0.113.7", "real@example.com", ServerHarness::kPassword)),
+              "TooManyRequestsException");
+    EXPECT_EQ(typeOf(signInFrom(harness(), "203.0.113.7", "sprayed50@example.com", "Spr4y-password")),
+              "TooManyRequestsException");
+    EXPECT_EQ(signInFrom(harness(), "198.51.100.2", "real@example.com", ServerHarness::kPassword).status, 200);
 }
