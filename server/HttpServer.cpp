@@ -1,5 +1,6 @@
 #include "HttpServer.h"
 
+#include "BoundedSocket.h"
 #include "ClientAddress.h"
 #include "ServerLog.h"
 #include "ServiceUnavailable.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#include <variant>
 #include <restinio/all.hpp>
 
 namespace orvalo {
@@ -16,6 +19,7 @@ using Router = restinio::router::express_router_t<>;
 struct Traits
     : restinio::traits_t<restinio::asio_timer_manager_t, restinio::null_logger_t, Router> {
     static constexpr bool use_connection_count_limiter = true;
+    using stream_socket_t = BoundedSocket;
 };
 
 const char* reasonPhrase(int status) {
@@ -27,6 +31,7 @@ const char* reasonPhrase(int status) {
     case 409: return "Conflict";
     case 413: return "Payload Too Large";
     case 415: return "Unsupported Media Type";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 503:
         return "Service Unavailable";
@@ -38,16 +43,6 @@ const char* reasonPhrase(int status) {
 // declared longer than the largest limit and this margin loses its connection
 // before its body is read, so no client makes the server buffer more.
 constexpr std::size_t kOverLimitMarginBytes = 1024 * 1024;
-
-// An IPv4 client of a dual-stack socket shows as ::ffff:a.b.c.d; name it a.b.c.d.
-std::string peerAddress(const restinio::request_t& request) {
-    const auto address = request.remote_endpoint().address();
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        return restinio::asio_ns::ip::make_address_v4(restinio::asio_ns::ip::v4_mapped,
-                                                      address.to_v6())
-            .to_string();
-    return address.to_string();
-}
 
 ApiRequest toApiRequest(const restinio::request_t& request, const ClientAddress& clientAddress) {
     ApiRequest converted;
@@ -62,7 +57,8 @@ ApiRequest toApiRequest(const restinio::request_t& request, const ClientAddress&
     });
     converted.http.body = request.body();
     converted.remoteAddress =
-        clientAddress.of(peerAddress(request), converted.http.headerValue("x-forwarded-for"));
+        clientAddress.of(addressText(request.remote_endpoint().address()),
+                         converted.http.headerValue("x-forwarded-for"));
     return converted;
 }
 
@@ -109,22 +105,47 @@ void logRequest(const ApiRequest& request, int status,
         server_log::info(line);
 }
 
+// Who requests come from, and how many of each client's are in progress:
+// behind a trusted proxy every client shares its connections, so the
+// connection bound cannot tell them apart, and this bounds each forwarded address.
+struct RequestOrigins {
+    RequestOrigins(std::vector<std::string> trustedProxies, std::size_t perAddress)
+        : address(std::move(trustedProxies)),
+          inProgress({.total = std::numeric_limits<std::size_t>::max(), .perAddress = perAddress,
+                      .keptForNewAddresses = 0},
+                     {}) {}
+
+    ClientAddress address;
+    AddressSlots inProgress;
+};
+
+ApiResponse tooManyAtOnce() {
+    ApiResponse response =
+        ApiResponse::message(429, "Too many requests from your address at once; try again shortly.");
+    response.headers.emplace_back("Retry-After", "1");
+    return response;
+}
+
 // A request answered before its handler returns makes RESTinio start reading
 // the next one twice (as the handler returns, and once the answer is written);
 // the second start resets the parser under a read that may hold the next
 // request's head, so a kept-alive write lost its connection unanswered.
 // Answered on the pool, the connection reads again only after the answer.
-// The work refers to the route's handler and address rules, which the server
-// holds until its pool has stopped.
+// The work refers to the route's handler, which the server holds until its
+// pool has stopped.
 template <class Respond>
 restinio::request_handling_status_t
 answerOnPool(restinio::asio_ns::io_context& pool, const restinio::request_handle_t& request,
-             const ClientAddress& clientAddress, Respond respond) {
-    restinio::asio_ns::post(pool, [request, &clientAddress, respond = std::move(respond)] {
+             std::shared_ptr<RequestOrigins> origins, Respond respond) {
+    restinio::asio_ns::post(pool, [request, origins = std::move(origins), respond = std::move(respond)] {
         try {
             const auto started = std::chrono::steady_clock::now();
-            const ApiRequest converted = toApiRequest(*request, clientAddress);
-            ApiResponse response = respond(converted);
+            const ApiRequest converted = toApiRequest(*request, origins->address);
+            const auto admission = origins->inProgress.admit(converted.remoteAddress);
+            const auto* refusal = std::get_if<AddressSlots::Refusal>(&admission);
+            if (refusal && refusal->first)
+                server_log::warning("event=requests_refused address=" + converted.remoteAddress);
+            ApiResponse response = refusal ? tooManyAtOnce() : respond(converted);
             logRequest(converted, response.status, started);
             send(request, std::move(response));
         } catch (const std::exception& failure) {
@@ -161,16 +182,16 @@ void HttpServer::route(const std::string& method, const std::string& path, Handl
 
 void HttpServer::start() {
     auto running = std::make_unique<Running>();
-    auto clientAddress = std::make_shared<const ClientAddress>(_settings.trustedProxies);
+    auto origins = std::make_shared<RequestOrigins>(_settings.trustedProxies, _settings.maxConnectionsPerAddress);
     auto router = std::make_unique<Router>();
     std::size_t largestBodyBytes = _settings.maxBodyBytes;
     for (const Route& route : _routes) {
         largestBodyBytes = std::max(largestBodyBytes, route.maxBodyBytes);
         auto serve = [&pool = running->ioContext, handler = route.handler,
                       maxBodyBytes = route.maxBodyBytes,
-                      clientAddress](const restinio::request_handle_t& request,
-                                     restinio::router::route_params_t) {
-            return answerOnPool(pool, request, *clientAddress,
+                      origins](const restinio::request_handle_t& request,
+                               restinio::router::route_params_t) {
+            return answerOnPool(pool, request, origins,
                                 [&handler, maxBodyBytes](const ApiRequest& converted) {
                                     return answer(handler, converted, maxBodyBytes);
                                 });
@@ -187,11 +208,20 @@ void HttpServer::start() {
             throw Exception("unsupported method " + route.method);
     }
     router->non_matched_request_handler(
-        [&pool = running->ioContext, clientAddress](const restinio::request_handle_t& request) {
-            return answerOnPool(pool, request, *clientAddress, [](const ApiRequest&) {
+        [&pool = running->ioContext, origins](const restinio::request_handle_t& request) {
+            return answerOnPool(pool, request, origins, [](const ApiRequest&) {
                 return ApiResponse::message(404, "No such resource.");
             });
         });
+
+    restinio::asio_ns::use_service<ConnectionBounds>(running->ioContext)
+        .rules.emplace(
+        AddressSlots::Limits{_settings.maxConnections, _settings.maxConnectionsPerAddress,
+                                _settings.connectionsForNewAddresses.value_or(_settings.maxConnections / 4)},
+        _settings.trustedProxies,
+        _settings.firstByteTimeout < _settings.requestReadTimeout
+            ? std::optional<std::chrono::steady_clock::duration>(_settings.firstByteTimeout)
+            : std::nullopt);
 
     namespace ip = restinio::asio_ns::ip;
     auto settings = restinio::server_settings_t<Traits>{};

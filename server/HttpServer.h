@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,13 @@ namespace orvalo {
 /// 413, and none is buffered beyond the largest route limit plus 1 MiB (a
 /// larger declared length loses the connection before its body is read), at most
 /// `maxConnections` connections are served at once (more wait to be
-/// accepted), and a request that has not fully arrived within
-/// `requestReadTimeout` loses its connection.
+/// accepted), a connection silent for `firstByteTimeout` after it opened and a
+/// request that has not fully arrived within `requestReadTimeout` lose their
+/// connection. One address holds at most `maxConnectionsPerAddress`
+/// connections (more are closed as they are accepted) and only addresses that
+/// hold none take the last `connectionsForNewAddresses`; a trusted proxy is
+/// bound by `maxConnections` alone, and each address it forwards for by
+/// `maxConnectionsPerAddress` requests in progress (more get 429).
 class HttpServer {
 public:
     using Handler = std::function<ApiResponse(const ApiRequest&)>;
@@ -35,7 +41,11 @@ public:
         std::size_t maxConnections = 128;
         std::chrono::seconds requestReadTimeout{30};
         /// Peers whose X-Forwarded-For names the client (see ClientAddress).
-        std::vector<std::string> trustedProxies;
+        std::vector<std::string> trustedProxies{};
+        std::size_t maxConnectionsPerAddress = 32;
+        /// Empty: a quarter of maxConnections.
+        std::optional<std::size_t> connectionsForNewAddresses{};
+        std::chrono::seconds firstByteTimeout{5};
     };
 
     explicit HttpServer(Settings settings);

@@ -49,9 +49,10 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
                              worker->wake();
                      }),
       _housekeeping(_refreshTokens, _throttle, _codeMailThrottle, _clock, dependencies.housekeepingInterval),
-      _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads,
-                                 1024 * 1024, _options.maxConnections, _options.requestTimeout,
-                                 _options.trustedProxies}) {
+      _http(HttpServer::Settings{_options.listenHost, _options.listenPort, _options.threads, 1024 * 1024,
+                                 _options.maxConnections, _options.requestTimeout, _options.trustedProxies,
+                                 _options.maxConnectionsPerAddress, _options.connectionsForNewAddresses,
+                                 _options.firstByteTimeout}) {
     for (std::size_t i = 0; i < options.generationWorkers; ++i)
         _workers.push_back(std::make_unique<GenerationWorker>(_generationJobs, dependencies.generation, _clock,
                                                               dependencies.generationTiming));

@@ -45,6 +45,16 @@ Options:
                             (default 1; 0 when `worker` processes run them)
   --max-connections N       connections served at once (default 128)
   --request-timeout SECONDS a request must arrive within this (default 30)
+  --first-byte-timeout SECONDS
+                            a new connection that sends nothing for this long
+                            is closed (default 5)
+  --max-connections-per-address N
+                            connections one address may hold; behind a trusted
+                            proxy, requests one client may have in progress
+                            (default 32)
+  --connections-for-new-addresses N
+                            connections only addresses that hold none may take
+                            (default a quarter of --max-connections)
   --trusted-proxy ADDRESS   a reverse proxy whose X-Forwarded-For names the client
                             (repeatable; also ORVALO_TRUSTED_PROXIES, comma-separated)
   --log-format text|json    log lines as "time LEVEL key=value ..." (default) or JSON

@@ -123,6 +123,12 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             options.maxConnections = parseBounded(argument, value(), 1, 100000);
         } else if (argument == "--request-timeout") {
             options.requestTimeout = std::chrono::seconds(parseBounded(argument, value(), 1, 3600));
+        } else if (argument == "--max-connections-per-address") {
+            options.maxConnectionsPerAddress = parseBounded(argument, value(), 1, 100000);
+        } else if (argument == "--connections-for-new-addresses") {
+            options.connectionsForNewAddresses = parseBounded(argument, value(), 0, 99999);
+        } else if (argument == "--first-byte-timeout") {
+            options.firstByteTimeout = std::chrono::seconds(parseBounded(argument, value(), 1, 3600));
         } else if (argument == "--trusted-proxy") {
             options.trustedProxies.push_back(value());
         } else if (argument == "--log-format") {
@@ -142,6 +148,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             break;
         }
     }
+    if (options.connectionsForNewAddresses.value_or(0) >= options.maxConnections)
+        throw Exception("--connections-for-new-addresses needs fewer than --max-connections (" +
+                        std::to_string(options.maxConnections) + ")");
     if (options.dataDir.empty())
         options.dataDir = defaultDataDir();
     return options;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct ServerOptions {
     std::size_t maxConnections = 128;
     /// A request must have fully arrived within this time, or its connection is closed.
     std::chrono::seconds requestTimeout{30};
+    /// Connections one address may hold; behind a trusted proxy, requests
+    /// each forwarded address may have in progress.
+    std::size_t maxConnectionsPerAddress = 32;
+    /// Of maxConnections, how many only addresses that hold none may take;
+    /// empty: a quarter of them.
+    std::optional<std::size_t> connectionsForNewAddresses;
+    /// A new connection that sends nothing for this long is closed.
+    std::chrono::seconds firstByteTimeout{5};
     /// Reverse proxies whose X-Forwarded-For names the real client.
     std::vector<std::string> trustedProxies;
     server_log::Format logFormat = server_log::Format::Text;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -20,7 +21,9 @@ public:
                const std::function<std::string()>& makeRequest, Clock::time_point deadline)
         : _socket(io), _server(server), _makeRequest(makeRequest), _deadline(deadline) {}
 
-    void start() {
+    void start(const asio::ip::address_v4& from) {
+        _socket.open(asio::ip::tcp::v4());
+        _socket.bind({from, 0});
         _socket.async_connect(_server, [self = shared_from_this()](const asio::error_code& error) {
             if (!error)
                 self->_send();
@@ -100,9 +103,11 @@ LoadClient::Result LoadClient::run(int connections, int threads, std::chrono::se
     const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), _port);
     const auto started = Clock::now();
     std::vector<std::shared_ptr<Connection>> all;
+    if (connections > 250)
+        throw std::invalid_argument("LoadClient plays at most 250 clients");
     for (int i = 0; i < connections; ++i) {
         all.push_back(std::make_shared<Connection>(io, server, _makeRequest, started + duration));
-        all.back()->start();
+        all.back()->start(asio::ip::make_address_v4(0x7f000002u + static_cast<unsigned>(i)));
     }
     std::vector<std::thread> workers;
     for (int i = 0; i < threads; ++i)

@@ -9,7 +9,9 @@ namespace orvalo::bench {
 
 /// Closed-loop HTTP/1.1 load on keep-alive connections to 127.0.0.1: each
 /// connection sends a request made fresh by `makeRequest`, waits for the whole
-/// response, and sends the next, until the duration is over.
+/// response, and sends the next, until the duration is over. Each connection
+/// comes from its own loopback address (127.0.0.2, 127.0.0.3, ...), as many
+/// clients would, since the server bounds the connections of one address.
 class LoadClient {
 public:
     struct Result {

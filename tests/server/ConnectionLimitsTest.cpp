@@ -1,10 +1,10 @@
 #include "support/BackendTest.h"
+#include "support/RawConnection.h"
 
-#include <fcntl.h>
+#include <algorithm>
+#include <atomic>
 #include <fstream>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvalo;
@@ -21,57 +21,6 @@ long long residentBytes() {
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
 }
-
-/// A raw client connection, to send what no well-behaved client would.
-class RawConnection {
-public:
-    explicit RawConnection(std::uint16_t port)
-        : _fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect");
-        ::fcntl(_fd, F_SETFL, ::fcntl(_fd, F_GETFL) | O_NONBLOCK);
-    }
-    ~RawConnection() { ::close(_fd); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    /// Sends as much of `bytes` as the connection takes now; gives how much.
-    std::size_t sendSome(std::string_view bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t written =
-                ::send(_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (written <= 0)
-                break;
-            sent += static_cast<std::size_t>(written);
-        }
-        return sent;
-    }
-    /// What arrives within `timeout` until the server closes or goes quiet;
-    /// `closed` tells whether it closed the connection.
-    std::string receive(std::chrono::milliseconds timeout, bool& closed) {
-        std::string text;
-        closed = false;
-        pollfd readable{_fd, POLLIN, 0};
-        while (::poll(&readable, 1, static_cast<int>(timeout.count())) > 0) {
-            char buffer[4096];
-            const ssize_t got = ::recv(_fd, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                closed = true;
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(got));
-        }
-        return text;
-    }
-
-private:
-    int _fd;
-};
 
 std::string putHeaders(const std::string& path, std::size_t contentLength) {
     return "PUT " + path +
@@ -161,4 +110,118 @@ TEST_P(FewConnections, MoreConnectionsWaitUntilOneCloses) {
     held.pop_back();
     const std::string answer = waiting.receive(std::chrono::seconds(5), closed);
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+}
+
+namespace {
+
+/// The server's own bounds, except that silent connections are not closed
+/// early: what is under test is how many one address may hold.
+class OneAddressHoldingMany : public BackendTest {
+protected:
+    ServerHarness::Config config() const override {
+        ServerHarness::Config config;
+        config.firstByteTimeout = config.requestTimeout;
+        return config;
+    }
+};
+ORVALO_ON_EVERY_BACKEND(OneAddressHoldingMany);
+
+/// 200 idle connections from one address, each reopened as soon as the
+/// server closes it, until `stop()`; then how many the server left open.
+class SlotHolder {
+public:
+    SlotHolder(std::uint16_t port, std::string from) : _port(port), _from(std::move(from)) {
+        for (int i = 0; i < 200; ++i)
+            _idle.push_back(std::make_unique<RawConnection>(_port, _from));
+        _reopening = std::thread([this] {
+            while (!_stopping) {
+                for (auto& connection : _idle)
+                    if (connection->closedByServer())
+                        _reopen(connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+    }
+    ~SlotHolder() { _stopReopening(); }
+
+    /// Waits `settle` for the server to deal with the last reopened ones.
+    std::size_t stopAndCountOpen(std::chrono::milliseconds settle) {
+        _stopReopening();
+        std::this_thread::sleep_for(settle);
+        return static_cast<std::size_t>(std::count_if(
+            _idle.begin(), _idle.end(), [](const auto& connection) { return !connection->closedByServer(); }));
+    }
+
+private:
+    // Out of local ports (each refused connection leaves one waiting), it
+    // keeps the closed one and tries again on the next round.
+    void _reopen(std::unique_ptr<RawConnection>& connection) {
+        try {
+            connection = std::make_unique<RawConnection>(_port, _from);
+        } catch (const std::runtime_error&) {
+        }
+    }
+
+    void _stopReopening() {
+        _stopping = true;
+        if (_reopening.joinable())
+            _reopening.join();
+    }
+
+    std::uint16_t _port;
+    std::string _from;
+    std::vector<std::unique_ptr<RawConnection>> _idle;
+    std::atomic<bool> _stopping{false};
+    std::thread _reopening;
+};
+
+} // namespace
+
+// With the default 128 connections, one address held every slot and other
+// clients waited for the 30 s request timeout; now it holds its share and
+// others are answered within the 10 s each gets here.
+TEST_P(OneAddressHoldingMany, OthersAreStillServed) {
+    const std::uint16_t port = harness().server().port();
+    SlotHolder holder(port, "127.0.0.2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const std::string client : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.1"}) {
+        RawConnection connection(port, client);
+        connection.sendSome("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(connection.receiveStatus(std::chrono::seconds(10)), 200) << client;
+    }
+    EXPECT_LE(holder.stopAndCountOpen(std::chrono::milliseconds(500)), ServerOptions{}.maxConnectionsPerAddress);
+}
+
+namespace {
+
+class SilentConnections : public BackendTest {
+protected:
+    ServerHarness::Config config() const override {
+        ServerHarness::Config config;
+        config.firstByteTimeout = std::chrono::seconds(1);
+        return config;
+    }
+};
+ORVALO_ON_EVERY_BACKEND(SilentConnections);
+
+} // namespace
+
+// A connection that never sends is closed after the first-byte timeout (1 s
+// here), long before the 30 s request timeout; one that has been answered
+// keeps waiting for its next request past it.
+TEST_P(SilentConnections, AreClosedSoonButKeptAliveOnesWait) {
+    const std::uint16_t port = harness().server().port();
+    RawConnection silent(port);
+    RawConnection keptAlive(port);
+    keptAlive.sendSome("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(keptAlive.receiveStatus(std::chrono::seconds(10)), 200);
+
+    bool closed = false;
+    EXPECT_EQ(silent.receive(std::chrono::seconds(10), closed), "");
+    EXPECT_TRUE(closed);
+
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // past its own wait's first second too
+    EXPECT_FALSE(keptAlive.closedByServer());
+    keptAlive.sendSome("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(keptAlive.receiveStatus(std::chrono::seconds(10)), 200);
 }

@@ -48,6 +48,7 @@ TEST(ServerOptions, DefaultsAndFlags) {
 TEST(ServerOptions, OperationFlags) {
     const ServerOptions set = ServerOptions::parse(
         {"--listen", "[::1]:8788", "--max-connections", "20", "--request-timeout", "5",
+         "--max-connections-per-address", "4", "--connections-for-new-addresses", "6", "--first-byte-timeout", "2",
          "--trusted-proxy", "10.0.0.1", "--trusted-proxy", "::1", "--log-format", "json",
          "--database", "sqlite:/d/o.db"});
     EXPECT_EQ(set.listenHost, "::1");
@@ -56,6 +57,9 @@ TEST(ServerOptions, OperationFlags) {
     EXPECT_FALSE(set.listensBeyondLoopback());
     EXPECT_EQ(set.maxConnections, 20u);
     EXPECT_EQ(set.requestTimeout, std::chrono::seconds(5));
+    EXPECT_EQ(set.maxConnectionsPerAddress, 4u);
+    EXPECT_EQ(set.connectionsForNewAddresses, 6u);
+    EXPECT_EQ(set.firstByteTimeout, std::chrono::seconds(2));
     EXPECT_EQ(set.trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1"}));
     EXPECT_EQ(set.logFormat, server_log::Format::Json);
     EXPECT_EQ(set.effectiveDatabaseUrl(), "sqlite:/d/o.db");
@@ -86,6 +90,10 @@ TEST(ServerOptions, RefusesBadArguments) {
                                                     {"--database", ""},
                                                     {"--max-connections", "0"},
                                                     {"--request-timeout", "x"},
+                                                    {"--max-connections-per-address", "0"},
+                                                    {"--first-byte-timeout", "0"},
+                                                    {"--connections-for-new-addresses", "128"},
+                                                    {"--max-connections", "8", "--connections-for-new-addresses", "8"},
                                                     {"--log-format", "xml"},
                                                     {"--instance-id", ""},
                                                     {"--instance-id", "a b"},

@@ -34,6 +34,7 @@ ServerOptions ServerHarness::_options() const {
     options.trustedProxies = _config.trustedProxies;
     options.maxConnections = _config.maxConnections;
     options.requestTimeout = _config.requestTimeout;
+    options.firstByteTimeout = _config.firstByteTimeout;
     return options;
 }
 

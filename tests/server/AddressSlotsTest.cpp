@@ -1,0 +1,66 @@
+#include "AddressSlots.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace orvalo;
+
+namespace {
+
+/// A connection opened or closed, in order.
+struct Step {
+    enum Kind { Open, Close } kind;
+    std::string connection; ///< the test's name for it
+    std::string address;
+    const char* refusal; ///< for Open: the reason expected, nullptr when admitted
+};
+
+const char* reasonOf(const std::variant<AddressSlots::Slot, AddressSlots::Refusal>& admission) {
+    const auto* refusal = std::get_if<AddressSlots::Refusal>(&admission);
+    return refusal ? refusal->reason : nullptr;
+}
+
+} // namespace
+
+// total 6, 2 per address, the last 2 for addresses holding none, 10.0.0.9 exempt.
+TEST(AddressSlots, AdmitsByAddressShareAndKeepsTheLastSlotsForNewAddresses) {
+    AddressSlots slots({.total = 6, .perAddress = 2, .keptForNewAddresses = 2}, {"10.0.0.9"});
+    const char* const kShare = "address_holds_its_share";
+    const char* const kKept = "rest_kept_for_new_addresses";
+    const std::vector<Step> steps{
+        {Step::Open, "p1", "10.0.0.9", nullptr}, {Step::Open, "p2", "10.0.0.9", nullptr},
+        {Step::Open, "p3", "10.0.0.9", nullptr}, {Step::Open, "p4", "10.0.0.9", nullptr},
+        {Step::Open, "p5", "10.0.0.9", nullptr}, {Step::Open, "a1", "10.0.0.1", nullptr},
+        {Step::Close, "p1", "", nullptr},        {Step::Close, "p2", "", nullptr},
+        {Step::Open, "a2", "10.0.0.1", kKept},   {Step::Close, "p3", "", nullptr},
+        {Step::Open, "a2", "10.0.0.1", nullptr}, {Step::Open, "a3", "10.0.0.1", kShare},
+        {Step::Close, "a1", "", nullptr},        {Step::Open, "a3", "10.0.0.1", nullptr},
+        {Step::Open, "b1", "10.0.0.2", nullptr},
+    };
+    std::map<std::string, AddressSlots::Slot> open;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.kind == Step::Close) {
+            open.erase(step.connection);
+            continue;
+        }
+        auto admission = slots.admit(step.address);
+        EXPECT_STREQ(reasonOf(admission), step.refusal) << "step " << i;
+        if (auto* slot = std::get_if<AddressSlots::Slot>(&admission))
+            open.emplace(step.connection, std::move(*slot));
+    }
+}
+
+TEST(AddressSlots, ReportsOnlyTheFirstRefusalWhileAnAddressHoldsConnections) {
+    AddressSlots slots({.total = 10, .perAddress = 1, .keptForNewAddresses = 0}, {});
+    const auto firstRefusal = [&] {
+        return std::get<AddressSlots::Refusal>(slots.admit("10.0.0.1")).first;
+    };
+    {
+        const auto held = slots.admit("10.0.0.1");
+        EXPECT_TRUE(firstRefusal());
+        EXPECT_FALSE(firstRefusal());
+    }
+    const auto heldAgain = slots.admit("10.0.0.1");
+    EXPECT_TRUE(firstRefusal());
+}
