@@ -3,6 +3,7 @@
 #include "Support/Exception.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 using namespace orvalo;
@@ -47,7 +48,17 @@ const std::vector<ReviewSequenceCase> kReferenceSequences{
     // Forgotten after a year.
     {{{0, G}, {100, G}, {365, A}}, 4.06875534, 7.39223814, 4},
     {{{0, E}, {4, G}, {0, G}, {16, H}}, 60.16518136, 4.01060897, 60},
+    // Lapses long after a lapse: the stability may not grow past its old value.
+    {{{0, A}, {1000, A}}, 0.20176634, 8.80630447, 1},
+    {{{0, A}, {400, A}, {2, G}}, 1.23937961, 8.79272653, 1},
 };
+
+// A failing case names its reviews, such as "A@0 G@1" (grade at days since the previous).
+void PrintTo(const ReviewSequenceCase& sample, std::ostream* out) {
+    for (const auto& review : sample.reviews)
+        *out << "AHGE"[static_cast<int>(review.grade) - 1] << '@' << review.daysSincePrevious
+             << ' ';
+}
 
 class ReferenceSequenceTest : public testing::TestWithParam<ReviewSequenceCase> {};
 
