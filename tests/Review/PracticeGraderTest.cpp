@@ -1,6 +1,7 @@
 #include "Review/PracticeGrader.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 using namespace orvalo;
@@ -38,6 +39,10 @@ const std::vector<GradeCase> kGradeCases{
     {"accented text in its budget", AnswerWay::VoiceUnaided, "Jak się masz?", "Dziękuję, dobrze",
      5320, Grade::Easy},
 };
+
+void PrintTo(const GradeCase& sample, std::ostream* out) {
+    *out << sample.description;
+}
 
 class GradeTest : public testing::TestWithParam<GradeCase> {};
 
