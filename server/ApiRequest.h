@@ -15,6 +15,9 @@ struct ApiRequest {
 
     /// A decoded query parameter; nothing when absent or the query is malformed.
     std::optional<std::string> queryValue(const char* name) const;
+    /// Whether the query parses: every character outside A-Z a-z 0-9 - . _ ~ ! * ' ( )
+    /// of a name or value percent-encoded (so ':' as %3A), as the app's client sends it.
+    bool hasWellFormedQuery() const;
 };
 
 } // namespace orvalo

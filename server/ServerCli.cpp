@@ -45,6 +45,9 @@ Options:
                             (default 1; 0 when `worker` processes run them)
   --max-connections N       connections served at once (default 128)
   --request-timeout SECONDS a request must arrive within this (default 30)
+  --practice-events-per-user N
+                            practice events kept per user; beyond it the oldest
+                            go (default 200000)
   --trusted-proxy ADDRESS   a reverse proxy whose X-Forwarded-For names the client
                             (repeatable; also ORVALO_TRUSTED_PROXIES, comma-separated)
   --log-format text|json    log lines as "time LEVEL key=value ..." (default) or JSON

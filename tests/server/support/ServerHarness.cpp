@@ -38,6 +38,7 @@ ServerOptions ServerHarness::_options() const {
     options.trustedProxies = _config.trustedProxies;
     options.maxConnections = _config.maxConnections;
     options.requestTimeout = _config.requestTimeout;
+    options.practiceEventsPerUser = _config.practiceEventsPerUser;
     return options;
 }
 

@@ -39,6 +39,7 @@ public:
         std::vector<std::string> trustedProxies{};
         std::size_t maxConnections = 128;
         std::chrono::seconds requestTimeout{30};
+        std::int64_t practiceEventsPerUser = ServerOptions{}.practiceEventsPerUser;
         std::size_t httpThreads = kServerThreads;
         /// On PostgreSQL: the role the server connects as, instead of the URL's.
         std::string postgresUser{};
