@@ -23,12 +23,18 @@ std::optional<std::string> ApiRequest::queryValue(const char* name) const {
     }
 }
 
-bool ApiRequest::hasWellFormedQuery() const {
+std::optional<std::vector<std::string>> ApiRequest::queryNames() const {
     try {
-        parsedQuery(http.query);
-        return true;
+        const auto parameters = parsedQuery(http.query);
+        std::vector<std::string> names;
+        for (const auto& [name, value] : parameters)
+            names.emplace_back(name.data(), name.size());
+        // "?name" alone: a name without a value.
+        if (const auto tag = parameters.tag())
+            names.emplace_back(tag->data(), tag->size());
+        return names;
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
 

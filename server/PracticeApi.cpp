@@ -6,9 +6,18 @@
 #include "Support/Exception.h"
 #include "time_format.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <string_view>
 
 namespace orvalo {
+namespace {
+
+constexpr std::array<std::string_view, 5> kListParameters{"since", "learningLang", "knownLang", "limit",
+                                                          "nextToken"};
+
+} // namespace
 
 ApiResponse PracticeApi::append(const UserRecord& user, const ApiRequest& request) {
     std::vector<PracticeEventPtr> events;
@@ -31,8 +40,15 @@ std::optional<PracticeEventStore::Query> PracticeApi::_listQuery(const ApiReques
         refusal = ApiResponse::message(400, "Invalid practice list query: " + problem);
         return std::nullopt;
     };
-    if (!request.hasWellFormedQuery())
+    const auto names = request.queryNames();
+    if (!names)
         return refuse("the query must be percent-encoded as RFC 3986 asks, e.g. ':' as %3A.");
+    // A misspelt name would otherwise be ignored: a misspelt nextToken would
+    // give the first page again and again.
+    for (const std::string& name : *names) {
+        if (std::find(kListParameters.begin(), kListParameters.end(), name) == kListParameters.end())
+            return refuse("unknown parameter '" + name + "' (known: since, learningLang, knownLang, limit, nextToken).");
+    }
     PracticeEventStore::Query query;
     std::int64_t sinceMs = 0;
     if (const auto since = request.queryValue("since")) {

@@ -44,7 +44,8 @@ protected:
         std::vector<std::string> ids;
         std::string next;
         do {
-            const HttpResult page = list(user, query + (next.empty() ? "" : "&nextToken=" + next));
+            const std::string separator = query.empty() ? "" : "&";
+            const HttpResult page = list(user, next.empty() ? query : query + separator + "nextToken=" + next);
             EXPECT_EQ(page.status, 200) << page.body;
             for (const std::string& id : idsOf(page.json()["items"]))
                 ids.push_back(id);
@@ -272,6 +273,8 @@ TEST_P(PracticeHistory, BadBodiesAndQueriesGet400NamingTheProblem) {
         {"limit=ten", "limit must be"},
         {"limit=-1", "limit must be"},
         {"nextToken=abc", "nextToken must be one a previous page gave"},
+        {"nexttoken=1.a", "unknown parameter 'nexttoken'"},
+        {"&nextToken=1.a", "percent-encoded"},
         {"nextToken=12.", "nextToken"},
         {"nextToken=-1.a", "nextToken"},
         {"nextToken=1x.a", "nextToken"},
