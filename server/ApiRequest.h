@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvalo {
 
@@ -15,6 +16,10 @@ struct ApiRequest {
 
     /// A decoded query parameter; nothing when absent or the query is malformed.
     std::optional<std::string> queryValue(const char* name) const;
+    /// The query's parameter names, decoded; nothing when the query does not
+    /// parse: a name or value with a character outside A-Z a-z 0-9 - . _ ~ ! * ' ( )
+    /// not percent-encoded (so ':' must be %3A, as the app's client sends it).
+    std::optional<std::vector<std::string>> queryNames() const;
 };
 
 } // namespace orvalo

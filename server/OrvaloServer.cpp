@@ -41,6 +41,7 @@ OrvaloServer::OrvaloServer(const ServerOptions& options, Dependencies dependenci
       _identity(_userPool, _identityPool),
       _authenticator(_options.identity.region, _credentials, _users, _clock),
       _lessonApi(_lessons, _clock, _options.appVersion), _progressApi(_progress, _clock),
+      _practiceEvents(_database, _options.practiceEventsPerUser), _practiceApi(_practiceEvents),
       _generationJobs(_database, _lessons),
       _generationApi(_generationJobs, _clock,
                      GenerationApi::Settings{_options.publicUrl, kStagePath, dependencies.generation.configured()},
@@ -81,6 +82,12 @@ void OrvaloServer::_addRoutes() {
                 }));
     _http.route("GET", stage + "/progress/list",
                 _signed([this](const UserRecord& user, const ApiRequest&) { return _progressApi.list(user); }));
+    _http.route("POST", stage + "/practice/append", _signed([this](const UserRecord& user, const ApiRequest& request) {
+                    return _practiceApi.append(user, request);
+                }));
+    _http.route("GET", stage + "/practice/list", _signed([this](const UserRecord& user, const ApiRequest& request) {
+                    return _practiceApi.list(user, request);
+                }));
     _http.route("POST", stage + "/generate/prepare", _signed([this](const UserRecord& user, const ApiRequest& request) {
                     return _generationApi.prepare(user, request);
                 }));

@@ -9,6 +9,7 @@
 #include "HttpServer.h"
 #include "IdentityEndpoint.h"
 #include "LessonApi.h"
+#include "PracticeApi.h"
 #include "Mailer.h"
 #include "ProgressApi.h"
 #include "RequestAuthenticator.h"
@@ -74,6 +75,8 @@ private:
     RequestAuthenticator _authenticator;
     LessonApi _lessonApi;
     ProgressApi _progressApi;
+    PracticeEventStore _practiceEvents;
+    PracticeApi _practiceApi;
     GenerationJobStore _generationJobs;
     /// In-process workers (ServerOptions::generationWorkers of them).
     std::vector<std::unique_ptr<GenerationWorker>> _workers;

@@ -111,6 +111,25 @@ const std::vector<std::vector<const char*>>& steps() {
             "CREATE INDEX code_mail_requests_address ON code_mail_requests(address, requested_at_ms)",
             "CREATE INDEX code_mail_requests_time ON code_mail_requests(requested_at_ms)",
         },
+        {
+            // Practice events, listed in each user's time order (ties by id),
+            // for all pairs or one. practice_event_counts keeps each user's
+            // number of events, so an append need not count them to keep the bound.
+            "CREATE TABLE practice_events ("
+            " owner TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,"
+            " event_id TEXT NOT NULL,"
+            " practised_at_ms BIGINT NOT NULL,"
+            " learning_lang TEXT NOT NULL,"
+            " known_lang TEXT NOT NULL,"
+            " body TEXT NOT NULL,"
+            " PRIMARY KEY (owner, event_id))",
+            "CREATE INDEX practice_events_owner_time ON practice_events(owner, practised_at_ms, event_id)",
+            "CREATE INDEX practice_events_owner_pair_time"
+            " ON practice_events(owner, learning_lang, known_lang, practised_at_ms, event_id)",
+            "CREATE TABLE practice_event_counts ("
+            " owner TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,"
+            " stored BIGINT NOT NULL)",
+        },
     };
     return all;
 }

@@ -55,6 +55,9 @@ Options:
   --connections-for-new-addresses N
                             connections only addresses that hold none may take
                             (default a quarter of --max-connections)
+  --practice-events-per-user N
+                            practice events kept per user; beyond it the oldest
+                            go (default 200000)
   --trusted-proxy ADDRESS   a reverse proxy whose X-Forwarded-For names the client
                             (repeatable; also ORVALO_TRUSTED_PROXIES, comma-separated)
   --log-format text|json    log lines as "time LEVEL key=value ..." (default) or JSON

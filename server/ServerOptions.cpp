@@ -129,6 +129,9 @@ ServerOptions ServerOptions::parse(const std::vector<std::string>& arguments) {
             options.connectionsForNewAddresses = parseBounded(argument, value(), 0, 99999);
         } else if (argument == "--first-byte-timeout") {
             options.firstByteTimeout = std::chrono::seconds(parseBounded(argument, value(), 1, 3600));
+        } else if (argument == "--practice-events-per-user") {
+            options.practiceEventsPerUser =
+                static_cast<std::int64_t>(parseBounded(argument, value(), 1, 100000000));
         } else if (argument == "--trusted-proxy") {
             options.trustedProxies.push_back(value());
         } else if (argument == "--log-format") {

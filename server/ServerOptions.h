@@ -45,6 +45,8 @@ struct ServerOptions {
     /// Reverse proxies whose X-Forwarded-For names the real client.
     std::vector<std::string> trustedProxies;
     server_log::Format logFormat = server_log::Format::Text;
+    /// Practice events kept per user; beyond it the oldest go.
+    std::int64_t practiceEventsPerUser = 200000;
     /// Echoed by /healthz, so the program that started this server can tell
     /// that the answer comes from it; empty: not echoed.
     std::string instanceId;

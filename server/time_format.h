@@ -12,6 +12,9 @@ namespace orvalo::time_format {
 std::string isoUtc(std::chrono::system_clock::time_point time);
 /// "20261216T065115Z", the Signature V4 form.
 std::string amzDate(std::chrono::system_clock::time_point time);
+/// Reads "YYYY-MM-DDTHH:MM:SS[.fraction]Z" (UTC only; the fraction is cut to
+/// milliseconds); nothing when malformed or not a real date.
+std::optional<std::chrono::system_clock::time_point> parseIsoUtc(std::string_view text);
 /// Reads the Signature V4 form; nothing when malformed.
 std::optional<std::chrono::system_clock::time_point> parseAmzDate(std::string_view text);
 

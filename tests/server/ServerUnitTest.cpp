@@ -25,6 +25,7 @@ TEST(ServerOptions, DefaultsAndFlags) {
     EXPECT_EQ(defaults.identity.loginKey(), "cognito-idp.eu-west-1.amazonaws.com/eu-west-1_orvalo");
     EXPECT_FALSE(defaults.identity.autoConfirm);
     EXPECT_EQ(defaults.instanceId, "");
+    EXPECT_EQ(defaults.practiceEventsPerUser, 200000);
     EXPECT_EQ(defaults.effectiveDatabaseUrl(), (defaults.dataDir / "orvalo.db").string());
 
     const ServerOptions set = ServerOptions::parse(
@@ -50,7 +51,7 @@ TEST(ServerOptions, OperationFlags) {
         {"--listen", "[::1]:8788", "--max-connections", "20", "--request-timeout", "5",
          "--max-connections-per-address", "4", "--connections-for-new-addresses", "6", "--first-byte-timeout", "2",
          "--trusted-proxy", "10.0.0.1", "--trusted-proxy", "::1", "--log-format", "json",
-         "--database", "sqlite:/d/o.db"});
+         "--database", "sqlite:/d/o.db", "--practice-events-per-user", "50"});
     EXPECT_EQ(set.listenHost, "::1");
     EXPECT_EQ(set.listenPort, 8788);
     EXPECT_EQ(set.listenAuthority(8788), "[::1]:8788");
@@ -60,6 +61,7 @@ TEST(ServerOptions, OperationFlags) {
     EXPECT_EQ(set.maxConnectionsPerAddress, 4u);
     EXPECT_EQ(set.connectionsForNewAddresses, 6u);
     EXPECT_EQ(set.firstByteTimeout, std::chrono::seconds(2));
+    EXPECT_EQ(set.practiceEventsPerUser, 50);
     EXPECT_EQ(set.trustedProxies, (std::vector<std::string>{"10.0.0.1", "::1"}));
     EXPECT_EQ(set.logFormat, server_log::Format::Json);
     EXPECT_EQ(set.effectiveDatabaseUrl(), "sqlite:/d/o.db");
@@ -94,6 +96,8 @@ TEST(ServerOptions, RefusesBadArguments) {
                                                     {"--first-byte-timeout", "0"},
                                                     {"--connections-for-new-addresses", "128"},
                                                     {"--max-connections", "8", "--connections-for-new-addresses", "8"},
+                                                    {"--practice-events-per-user", "0"},
+                                                    {"--practice-events-per-user", "many"},
                                                     {"--log-format", "xml"},
                                                     {"--instance-id", ""},
                                                     {"--instance-id", "a b"},
@@ -158,8 +162,31 @@ TEST(TimeFormat, ReadsOnlyWellFormedAmzDates) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(time_format::amzDate(*parsed), "20261216T065115Z");
     EXPECT_EQ(time_format::isoUtc(*parsed), "2026-12-16T06:51:15.000Z");
-    for (const char* bad : {"", "20261216T065115", "2026121xT065115Z", "20261316T065115Z", "20261216 065115Z"})
+    for (const char* bad : {"", "20261216T065115", "2026121xT065115Z", "20261316T065115Z", "20261216 065115Z",
+                            "20260230T065115Z"})
         EXPECT_FALSE(time_format::parseAmzDate(bad).has_value()) << bad;
+}
+
+TEST(TimeFormat, ReadsIsoUtcTimesOfRealDaysOnly) {
+    const std::vector<std::pair<std::string, std::string>> good{
+        {"2026-12-16T06:51:15.123Z", "2026-12-16T06:51:15.123Z"},
+        {"2026-12-16T06:51:15Z", "2026-12-16T06:51:15.000Z"},
+        {"2026-12-16T06:51:15.5Z", "2026-12-16T06:51:15.500Z"},
+        {"2026-12-16T06:51:15.123456789Z", "2026-12-16T06:51:15.123Z"},
+        {"2024-02-29T23:59:59.999Z", "2024-02-29T23:59:59.999Z"},
+        {"1970-01-01T00:00:00.000Z", "1970-01-01T00:00:00.000Z"},
+    };
+    for (const auto& [text, printed] : good) {
+        const auto parsed = time_format::parseIsoUtc(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(time_format::isoUtc(*parsed), printed);
+    }
+    for (const char* bad : {"", "2026-12-16", "2026-12-16T06:51:15", "2026-12-16T06:51:15+01:00",
+                            "2026-12-16 06:51:15Z", "2026-02-30T00:00:00Z", "2025-02-29T00:00:00Z",
+                            "2026-13-01T00:00:00Z", "2026-12-16T24:00:00Z", "2026-12-16T06:51:15.Z",
+                            "2026-12-16T06:51:15.12aZ", "2026-12-16T06:51:15,123Z", "1969-12-31T23:59:59Z",
+                            "2026-12-16T06:51:15.1234567890Z", "+026-12-16T06:51:15Z"})
+        EXPECT_FALSE(time_format::parseIsoUtc(bad).has_value()) << bad;
 }
 
 TEST(UrlRedaction, MasksEverySecretAndKeepsTheRest) {

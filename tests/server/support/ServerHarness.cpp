@@ -35,6 +35,7 @@ ServerOptions ServerHarness::_options() const {
     options.maxConnections = _config.maxConnections;
     options.requestTimeout = _config.requestTimeout;
     options.firstByteTimeout = _config.firstByteTimeout;
+    options.practiceEventsPerUser = _config.practiceEventsPerUser;
     return options;
 }
 

@@ -30,6 +30,7 @@ public:
         std::size_t maxConnections = 128;
         std::chrono::seconds requestTimeout{30};
         std::chrono::seconds firstByteTimeout{5};
+        std::int64_t practiceEventsPerUser = ServerOptions{}.practiceEventsPerUser;
         std::size_t httpThreads = kServerThreads;
         /// On PostgreSQL: the role the server connects as, instead of the URL's.
         std::string postgresUser{};
