@@ -6,6 +6,8 @@ import Orvalo
 // The signed-in user's old and new password.
 Page {
     id: page
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Change password"
 
     required property ChangePasswordPageController controller
 

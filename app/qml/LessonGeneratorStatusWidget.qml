@@ -10,6 +10,8 @@ import Orvalo
 // cannot generate); under the job's lines, why it has no picture when its upload failed.
 Page {
     id: page
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Lesson generation"
 
     required property LessonGeneratorStatusWidgetController controller
 

@@ -7,6 +7,8 @@ import Orvalo
 // texts, the two sliders, "Generate!" and "Back", in one scrolling column.
 Page {
     id: form
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Generate lesson"
 
     required property LessonGeneratorWidgetController controller
 

@@ -8,8 +8,15 @@ import Orvalo
 // the screens behind the sign-in wrapper, with a one-time notice above them.
 Page {
     id: root
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Orvalo"
 
     required property MainWidgetController controller
+
+    // Keyboard use of every screen and dialog of the window.
+    EnterPressesButtons {}
+    FocusFrame {}
+    FocusInView {}
 
     LoadingView {
         objectName: "configuringView"

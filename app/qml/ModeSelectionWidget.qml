@@ -8,6 +8,8 @@ import Orvalo
 // choices stay free so that the two can be swapped.
 Page {
     id: screen
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Mode selection"
 
     required property ModeSelectionWidgetController controller
 

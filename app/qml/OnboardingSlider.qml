@@ -6,9 +6,15 @@ import QtQuick.Layouts
 // The one onboarding page before sign-in: picture, title, what the app does, "Sign in".
 Page {
     id: page
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Welcome"
 
     required property url image
     signal finished
+
+    function focusStart() {
+        signInButton.forceActiveFocus(Qt.TabFocusReason);
+    }
 
     ScrollView {
         anchors.fill: parent
@@ -63,6 +69,7 @@ Page {
                       + "You must have an account to use this app, because most of the features require to be attributed only to you.\n"
             }
             Button {
+                id: signInButton
                 objectName: "onboardingSignInButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 10

@@ -7,6 +7,8 @@ import Orvalo
 // Pulling the page down reads the status again.
 Page {
     id: page
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Profile"
 
     required property ProfilePageController controller
 

@@ -5,6 +5,8 @@ import QtQuick.Layouts
 // Why the program cannot start; closing it ends the program.
 Page {
     id: page
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Orvalo cannot start"
 
     required property string message
 

@@ -6,6 +6,8 @@ import Orvalo
 // Asks for a larger account by e-mail; the address can be selected and copied.
 Page {
     id: page
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Upgrade account"
 
     required property UpgradeAccountWidgetController controller
 
