@@ -4,9 +4,8 @@ import QtQuick.Layouts
 import Orvalo
 
 // The signed-in user's old and new password.
-Page {
+ScreenPage {
     id: page
-    Accessible.role: Accessible.Pane
     Accessible.name: "Change password"
 
     required property ChangePasswordPageController controller

@@ -29,7 +29,6 @@ Dialog {
     onOpened: firstButton.forceActiveFocus(Qt.TabFocusReason)
 
     footer: DialogButtonBox {
-        Accessible.role: Accessible.Grouping
         Accessible.name: "Dialog buttons"
         alignment: Qt.AlignRight
         Button {

@@ -7,9 +7,8 @@ import Orvalo
 // Student mode: status row, "You say:" box, answer cards, "Exit" beside the line
 // about unsent progress; the points balloon above all, and the busy layer while
 // the controller works.
-Page {
+ScreenPage {
     id: screen
-    Accessible.role: Accessible.Pane
     Accessible.name: "Student mode"
 
     required property InteractiveTalkWidgetController controller

@@ -4,9 +4,8 @@ import QtQuick.Layouts
 import Orvalo
 
 // The lesson editor: top bar, title, recognised speech, description and the question cards.
-Page {
+ScreenPage {
     id: editor
-    Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Lesson editor")
 
     required property LessonEditorWidgetController controller

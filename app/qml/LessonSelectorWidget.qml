@@ -4,9 +4,8 @@ import QtQuick.Layouts
 import Orvalo
 
 // Teacher mode's lesson list with its four buttons; pulling the list down reloads it.
-Page {
+ScreenPage {
     id: selector
-    Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Teacher mode")
 
     required property LessonSelectorWidgetController controller

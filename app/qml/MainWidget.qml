@@ -6,9 +6,8 @@ import Orvalo
 
 // The root view: the loading view until the services are configured, then
 // the screens behind the sign-in wrapper, with a one-time notice above them.
-Page {
+ScreenPage {
     id: root
-    Accessible.role: Accessible.Pane
     Accessible.name: "Orvalo"
 
     required property MainWidgetController controller

@@ -4,9 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The one onboarding page before sign-in: picture, title, what the app does, "Sign in".
-Page {
+ScreenPage {
     id: page
-    Accessible.role: Accessible.Pane
     Accessible.name: "Welcome"
 
     required property url image

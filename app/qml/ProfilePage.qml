@@ -5,9 +5,8 @@ import Orvalo
 
 // The route "/profile": who is signed in and what can be done with the account.
 // Pulling the page down reads the status again.
-Page {
+ScreenPage {
     id: page
-    Accessible.role: Accessible.Pane
     Accessible.name: "Profile"
 
     required property ProfilePageController controller

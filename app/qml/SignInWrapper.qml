@@ -175,4 +175,5 @@ Item {
         Qt.callLater(focusStep);
     }
     onVisibleChanged: Qt.callLater(focusStep)
+    Component.onCompleted: Qt.callLater(focusStep)
 }

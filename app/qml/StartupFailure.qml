@@ -3,9 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // Why the program cannot start; closing it ends the program.
-Page {
+ScreenPage {
     id: page
-    Accessible.role: Accessible.Pane
     Accessible.name: "Orvalo cannot start"
 
     required property string message
