@@ -7,7 +7,8 @@
 
 namespace orvalo {
 
-/// A screen's dialogs as QML dialogs over the screen's view.
+/// A screen's dialogs as QML dialogs over the screen's view. Each gives the
+/// keyboard focus back to the control that had it once it has closed.
 class QuickScreenDialogs : public ScreenDialogs {
 public:
     void bind(QQuickItem* view) override { _view = view; }

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Orvalo
 
 // The signed-in user's old and new password.
-Page {
+ScreenPage {
     id: page
+    Accessible.name: "Change password"
 
     required property ChangePasswordPageController controller
 

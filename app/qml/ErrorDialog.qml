@@ -9,7 +9,9 @@ Dialog {
     required property DialogController controller
 
     modal: true
+    focus: true
     title: controller.title
+    Accessible.name: title
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, Overlay.overlay ? Overlay.overlay.width - 32 : 420)
 
@@ -22,9 +24,14 @@ Dialog {
         wrapMode: Text.Wrap
     }
 
+    // The safe choice first: Enter right after the dialog opens does nothing harmful.
+    onOpened: firstButton.forceActiveFocus(Qt.TabFocusReason)
+
     footer: DialogButtonBox {
+        Accessible.name: "Dialog buttons"
         alignment: Qt.AlignRight
         Button {
+            id: firstButton
             objectName: "closeButton"
             text: "Close"
             flat: true

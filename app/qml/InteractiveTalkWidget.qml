@@ -7,10 +7,22 @@ import Orvalo
 // Student mode: status row, "You say:" box, answer cards, "Exit" beside the line
 // about unsent progress; the points balloon above all, and the busy layer while
 // the controller works.
-Page {
+ScreenPage {
     id: screen
+    Accessible.name: "Student mode"
 
     required property InteractiveTalkWidgetController controller
+
+    // Escape asks to leave, as "Exit" does; an open dialog takes Escape itself.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: screen.controller.exit()
+    }
+    Shortcut {
+        sequence: "Ctrl+R"
+        enabled: screen.controller.canRepeatQuestion
+        onActivated: screen.controller.repeatQuestion()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -39,7 +51,7 @@ Page {
                 font.pixelSize: 24
                 enabled: screen.controller.canRepeatQuestion
                 Accessible.name: "Repeat question"
-                ToolTip.text: "Repeat question"
+                ToolTip.text: "Repeat question (Ctrl+R)"
                 ToolTip.visible: hovered
                 onClicked: screen.controller.repeatQuestion()
             }
@@ -63,6 +75,9 @@ Page {
             wrapMode: TextEdit.Wrap
             text: screen.controller.recognizedText
             cursorPosition: length
+            // What was heard, shown and read out, never typed into.
+            activeFocusOnTab: false
+            Accessible.role: Accessible.StaticText
             Accessible.name: "You say:"
             background: Rectangle {
                 radius: 4
@@ -147,7 +162,7 @@ Page {
                         enabled: card.buttonsEnabled
                         text: "\u266a"
                         font.pixelSize: 20
-                        Accessible.name: "Say the answer"
+                        Accessible.name: "Say the answer: " + card.modelData.learning
                         ToolTip.text: "Say the answer"
                         ToolTip.visible: hovered
                         onClicked: screen.controller.sayAnswer(card.index)
@@ -157,7 +172,7 @@ Page {
                         enabled: card.buttonsEnabled
                         text: "\u2611"
                         font.pixelSize: 20
-                        Accessible.name: "Select this answer"
+                        Accessible.name: "Select this answer: " + card.modelData.learning
                         ToolTip.text: "Select this answer"
                         ToolTip.visible: hovered
                         onClicked: screen.controller.selectAnswer(card.index)
@@ -167,7 +182,7 @@ Page {
                         enabled: card.buttonsEnabled
                         text: "\u25c9"
                         font.pixelSize: 20
-                        Accessible.name: "Show answer"
+                        Accessible.name: "Show answer: " + card.modelData.known
                         ToolTip.text: "Show answer"
                         ToolTip.visible: hovered
                         onClicked: screen.controller.showAnswer(card.index)
@@ -184,6 +199,8 @@ Page {
                 objectName: "exitButton"
                 text: "Exit"
                 Accessible.name: "Exit"
+                ToolTip.text: "Exit (Esc)"
+                ToolTip.visible: hovered
                 onClicked: screen.controller.exit()
             }
             Label {

@@ -39,7 +39,14 @@ ColumnLayout {
             id: area
             placeholderText: labeled.name
             wrapMode: TextEdit.Wrap
+            // Text shown, not typed: read as such and passed over by Tab.
+            activeFocusOnTab: !readOnly
+            Accessible.role: readOnly ? Accessible.StaticText : Accessible.EditableText
             Accessible.name: labeled.accessibleName
+            // Tab and Shift+Tab move on to the next field, as in one-line fields;
+            // no tab character is typed (none belongs in a lesson text).
+            Keys.onTabPressed: event => area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: event => area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
         }
     }
 }

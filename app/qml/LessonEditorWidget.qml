@@ -4,10 +4,17 @@ import QtQuick.Layouts
 import Orvalo
 
 // The lesson editor: top bar, title, recognised speech, description and the question cards.
-Page {
+ScreenPage {
     id: editor
+    Accessible.name: qsTr("Lesson editor")
 
     required property LessonEditorWidgetController controller
+
+    Shortcut {
+        sequence: StandardKey.Save
+        enabled: !editor.controller.saver.saving
+        onActivated: editor.controller.save()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -42,7 +49,7 @@ Page {
                     Accessible.name: qsTr("Save")
                     enabled: !editor.controller.saver.saving
                     ToolTip.visible: hovered
-                    ToolTip.text: Accessible.name
+                    ToolTip.text: qsTr("Save (Ctrl+S)")
                     onClicked: editor.controller.save()
                 }
                 ToolButton {
@@ -153,6 +160,7 @@ Page {
         Label {
             text: editor.controller.saver.message
             color: "white"
+            Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
     }

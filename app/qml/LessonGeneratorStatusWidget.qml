@@ -8,8 +8,9 @@ import Orvalo
 // column: loading, the refresh button after a failed fetch, a running job, or
 // how the job ended with the quota and the next step (or why this server
 // cannot generate); under the job's lines, why it has no picture when its upload failed.
-Page {
+ScreenPage {
     id: page
+    Accessible.name: "Lesson generation"
 
     required property LessonGeneratorStatusWidgetController controller
 

@@ -5,8 +5,9 @@ import Orvalo
 
 // The request form of lesson generation: the picture with its button, the four
 // texts, the two sliders, "Generate!" and "Back", in one scrolling column.
-Page {
+ScreenPage {
     id: form
+    Accessible.name: "Generate lesson"
 
     required property LessonGeneratorWidgetController controller
 

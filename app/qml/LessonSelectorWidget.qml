@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Orvalo
 
 // Teacher mode's lesson list with its four buttons; pulling the list down reloads it.
-Page {
+ScreenPage {
     id: selector
+    Accessible.name: qsTr("Teacher mode")
 
     required property LessonSelectorWidgetController controller
 
@@ -21,6 +22,10 @@ Page {
             Layout.fillHeight: true
             clip: true
             model: selector.controller.lessons
+            // One Tab stop: Up and Down move between the rows, Enter or Space opens one.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
             Accessible.name: qsTr("Lessons")
             ScrollBar.vertical: ScrollBar {}
 
@@ -32,7 +37,16 @@ Page {
                 required property int index
                 required property var modelData
                 width: lessonList.width
+                highlighted: ListView.isCurrentItem && lessonList.activeFocus
+                // The list is the Tab stop, its rows are not; Delete removes the row's lesson.
+                focusPolicy: Qt.ClickFocus
+                Keys.onDeletePressed: if (row.modelData.stored) selector.controller.deleteLesson(row.index)
+                Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.title
+                onClicked: {
+                    lessonList.currentIndex = row.index;
+                    selector.controller.editLesson(row.index);
+                }
 
                 contentItem: RowLayout {
                     ColumnLayout {
@@ -52,6 +66,7 @@ Page {
                         }
                     }
                     ToolButton {
+                        focusPolicy: Qt.NoFocus
                         text: "\u270E"
                         Accessible.name: qsTr("Edit %1").arg(row.modelData.title)
                         onClicked: selector.controller.editLesson(row.index)
@@ -59,6 +74,9 @@ Page {
                     ToolButton {
                         // Starter lessons ship with the app: there is nothing to delete.
                         visible: row.modelData.stored
+                        focusPolicy: Qt.NoFocus
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTr("Delete (Del)")
                         text: "\u2715"
                         Accessible.name: qsTr("Delete %1").arg(row.modelData.title)
                         onClicked: selector.controller.deleteLesson(row.index)

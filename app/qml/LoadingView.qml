@@ -5,7 +5,6 @@ import QtQuick.Controls.Material
 // The placeholder shown while a screen waits: a busy indicator on the background.
 Rectangle {
     color: Material.background
-    Accessible.role: Accessible.Pane
     Accessible.name: "Loading"
 
     BusyIndicator {

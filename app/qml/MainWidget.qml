@@ -6,10 +6,16 @@ import Orvalo
 
 // The root view: the loading view until the services are configured, then
 // the screens behind the sign-in wrapper, with a one-time notice above them.
-Page {
+ScreenPage {
     id: root
+    Accessible.name: "Orvalo"
 
     required property MainWidgetController controller
+
+    // Keyboard use of every screen and dialog of the window.
+    EnterPressesButtons {}
+    FocusFrame {}
+    FocusInView {}
 
     LoadingView {
         objectName: "configuringView"

@@ -6,8 +6,9 @@ import Orvalo
 // The home screen: the two languages and the buttons to the modes and the profile.
 // The modes wait, with the reason shown, while both languages are the same; the
 // choices stay free so that the two can be swapped.
-Page {
+ScreenPage {
     id: screen
+    Accessible.name: "Mode selection"
 
     required property ModeSelectionWidgetController controller
 

@@ -10,11 +10,14 @@ Dialog {
     required property MouthAndEarsConfigWidgetController controller
 
     modal: true
+    focus: true
+    Accessible.name: "Speech settings"
     anchors.centerIn: Overlay.overlay
     width: Math.min(360, Overlay.overlay ? Overlay.overlay.width - 32 : 360)
     padding: 20
 
     onClosed: controller.finish()
+    onOpened: speedSlider.forceActiveFocus(Qt.TabFocusReason)
 
     contentItem: ColumnLayout {
         spacing: 12
@@ -32,6 +35,11 @@ Dialog {
             snapMode: Slider.SnapAlways
             value: dialog.controller.speed
             onMoved: dialog.controller.moveSlider(value)
+            Accessible.name: "Speech synthesis speed"
+            // The accessibility value interface reads these names, not from and to.
+            readonly property real minimumValue: from
+            readonly property real maximumValue: to
+            Accessible.description: dialog.controller.speedText
 
             ToolTip {
                 objectName: "speedLabel"
@@ -50,6 +58,7 @@ Dialog {
             currentIndex: dialog.controller.voiceIndex
             displayText: dialog.controller.voiceText
             Accessible.name: "Speech synthesis voice"
+            Accessible.description: displayText
             onActivated: index => dialog.controller.chooseVoice(index)
         }
         Label {

@@ -4,11 +4,16 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // The one onboarding page before sign-in: picture, title, what the app does, "Sign in".
-Page {
+ScreenPage {
     id: page
+    Accessible.name: "Welcome"
 
     required property url image
     signal finished
+
+    function focusStart() {
+        signInButton.forceActiveFocus(Qt.TabFocusReason);
+    }
 
     ScrollView {
         anchors.fill: parent
@@ -63,6 +68,7 @@ Page {
                       + "You must have an account to use this app, because most of the features require to be attributed only to you.\n"
             }
             Button {
+                id: signInButton
                 objectName: "onboardingSignInButton"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 10

@@ -5,8 +5,9 @@ import Orvalo
 
 // The route "/profile": who is signed in and what can be done with the account.
 // Pulling the page down reads the status again.
-Page {
+ScreenPage {
     id: page
+    Accessible.name: "Profile"
 
     required property ProfilePageController controller
 

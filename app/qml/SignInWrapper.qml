@@ -19,6 +19,7 @@ Item {
     }
 
     OnboardingSlider {
+        id: onboarding
         anchors.fill: parent
         visible: wrapper.step === SignInController.Onboarding
         image: wrapper.onboardingImage
@@ -152,11 +153,27 @@ Item {
         }
     }
 
+    // Each step starts at its first field still to fill, or at its button.
+    function focusStep() {
+        if (!wrapper.visible)
+            return;
+        if (onboarding.visible) {
+            onboarding.focusStart();
+            return;
+        }
+        const fields = [emailField, codeField, passwordField];
+        const next = fields.find(field => field.visible && field.text.length === 0);
+        (next || submit).forceActiveFocus(Qt.TabFocusReason);
+    }
+
     // A new step starts with empty secrets; the address stays.
     onStepChanged: {
         passwordField.text = "";
         codeField.text = "";
         if (wrapper.controller && wrapper.controller.email.length > 0)
             emailField.text = wrapper.controller.email;
+        Qt.callLater(focusStep);
     }
+    onVisibleChanged: Qt.callLater(focusStep)
+    Component.onCompleted: Qt.callLater(focusStep)
 }

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // Why the program cannot start; closing it ends the program.
-Page {
+ScreenPage {
     id: page
+    Accessible.name: "Orvalo cannot start"
 
     required property string message
 

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Orvalo
 
 // Asks for a larger account by e-mail; the address can be selected and copied.
-Page {
+ScreenPage {
     id: page
+    Accessible.name: "Upgrade account"
 
     required property UpgradeAccountWidgetController controller
 

@@ -150,6 +150,37 @@ class Window:
         for _ in range(steps):
             self._atspi.Registry.generateMouseEvent(x, y, "b5c")
 
+    def focused(self):
+        """The control that has the keyboard focus, once one has it: the innermost
+        focused node (the focus scopes around it say they have the focus too)."""
+        def probe():
+            focused = [node for node in self._nodes(self._app) if node.getState().contains(self._atspi.STATE_FOCUSED)]
+            return focused[-1] if focused else None
+        return self._wait(probe, "a focused control", 10)
+
+    def focus_moves_on(self):
+        """Waits a moment for the focus to leave the control that has it (after a key)."""
+        before = self.focused()
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and self.focused() == before:
+            time.sleep(0.05)
+        return self
+
+    def wait_for_focus(self, name, roles=None):
+        """Waits until the control of that name has the keyboard focus; fails naming the one that has it."""
+        def probe():
+            node = self.focused()
+            return node if self._named(node, name) and (roles is None or node.getRoleName() in roles) else None
+        try:
+            return self._wait(probe, f"the focus on '{name}'", 10)
+        except AssertionError:
+            node = self.focused()
+            raise AssertionError(f"the focus is on {node.getRoleName()} '{node.name}', not on '{name}'") from None
+
+    def controls(self):
+        """Every control that shows."""
+        return list(self._nodes(self._app))
+
     def type_into(self, name, text):
         field = self.find(name, ("text", "password text", "entry"))
         field.queryComponent().grabFocus()

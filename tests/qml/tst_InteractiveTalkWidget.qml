@@ -28,6 +28,15 @@ Item {
                 allNamed(item.children[i], name, found);
             return found;
         }
+        // Every visible control whose accessible name starts with `prefix`: a card's buttons say which card.
+        function allNamedFor(item, prefix, found) {
+            found = found || [];
+            if (item.visible && item.Accessible && String(item.Accessible.name).startsWith(prefix))
+                found.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                allNamedFor(item.children[i], prefix, found);
+            return found;
+        }
         function named(name) {
             const found = allNamed(screen, name);
             verify(found.length > 0, "no control named " + name);
@@ -93,11 +102,11 @@ Item {
             verify(named("Exit").enabled);
             reach("Good morning.");
             verify(named("Repeat question").enabled);
-            verify(named("Select this answer").enabled);
+            verify(named("Select this answer: Good morning.").enabled);
 
             student.say("Good Morning");
             compare(named("You say:").text, "good morning");
-            verify(!named("Select this answer").enabled); // highlighted
+            verify(!named("Select this answer: Good morning.").enabled); // highlighted
             reach("How are you?");
             student.say("thank you im good");
             reach("Great! What do you want to talk about?");
@@ -106,13 +115,18 @@ Item {
             reach("Do you like cats?");
 
             // Hidden answers: translations with "Show answer" and a star.
-            compare(allNamed(screen, "Show answer").length, 2);
+            compare(allNamedFor(screen, "Show answer: ").length, 2);
             compare(allNamed(screen, "Read the answer or just say it!").length, 2);
-            mouseClick(allNamed(screen, "Show answer")[0]);
-            compare(allNamed(screen, "Show answer").length, 1);
-            verify(named("Say the answer").enabled);
-            mouseClick(named("Select this answer"));
-            tryVerify(function() { return !named("Say the answer").enabled; }, 1000);
+            const shown = allNamedFor(screen, "Show answer: ")[0];
+            const known = shown.Accessible.name.slice("Show answer: ".length);
+            mouseClick(shown);
+            compare(allNamedFor(screen, "Show answer: ").length, 1);
+            const say = allNamedFor(screen, "Say the answer: ")[0];
+            verify(say.enabled);
+            verify(say.Accessible.name.length > "Say the answer: ".length, "the button says which answer");
+            verify(known.length > 0, "the hidden card's button names its translation");
+            mouseClick(allNamedFor(screen, "Select this answer: ")[0]);
+            tryVerify(function() { return !allNamedFor(screen, "Say the answer: ")[0].enabled; }, 1000);
         }
     }
 }
