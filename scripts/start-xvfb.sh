@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Starts a virtual display for tests that need one, private to one test run:
-# Xvfb picks a free display number itself, so a desktop's own display is never
-# used or taken.
+# Starts a virtual display for tests that need one, private to one test run, on
+# a free display number far above a desktop's own, which is never used or taken.
 #   eval "$(scripts/start-xvfb.sh DIR)"    start; prints the line that exports DISPLAY
 #   scripts/start-xvfb.sh --stop DIR       stop what was started in DIR, by process id
 set -euo pipefail
@@ -31,12 +30,11 @@ fi
 
 command -v Xvfb xdpyinfo >/dev/null || { echo "start-xvfb: Xvfb or xdpyinfo is missing (apt-get install xvfb x11-utils)" >&2; exit 1; }
 
-# Starts Xvfb on display $1 ("" lets it choose) and waits until it accepts
-# clients; -displayfd makes it write the number then. Prints the number.
+# Starts Xvfb on display $1 and waits until it accepts clients; -displayfd
+# makes it write the number then. Prints the number.
 start_on() {
-    local requested=(${1:+":$1"})
     rm -f "$dir/display"
-    Xvfb "${requested[@]}" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
+    Xvfb ":$1" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 </dev/null &
     echo $! >"$dir/xvfb.pid"
     for _ in $(seq 100); do
         [[ -s "$dir/display" ]] && break
@@ -46,17 +44,19 @@ start_on() {
     tr -d '\n' <"$dir/display"
 }
 
-# Xvfb picks a number without a lock file, but a server in another container on
-# this machine may hold that number's abstract socket, which clients try first:
-# Xvfb then says "server already running" (or ends, when the number was asked
-# for), or a client reaches the other server and is refused. The next number is
-# tried until a client gets through to ours.
+# A server in another container on this machine may hold a number's abstract
+# socket, which clients try first, though no lock file here says so: Xvfb then
+# says "server already running" (or ends), or a client reaches the other server
+# and is refused. Such servers start at the low numbers and may come after our
+# check, so a run starts at a random high number and tries the next ones until
+# a client gets through to ours.
 usable() {
     [[ "$display" =~ ^[0-9]+$ ]] && ! grep -q "server already running" "$dir/xvfb.log" &&
         xdpyinfo -display ":$display" >/dev/null 2>&1
 }
-display="$(start_on "")"
-for candidate in $(seq "$(( ${display:-0} + 1 ))" "$(( ${display:-0} + 20 ))"); do
+first=$(( 100 + RANDOM % 800 ))
+display="$(start_on "$first")"
+for candidate in $(seq "$(( first + 1 ))" "$(( first + 20 ))"); do
     usable && break
     stop_xvfb
     display="$(start_on "$candidate")"
