@@ -11,12 +11,9 @@ closed.
 import os
 import subprocess
 import sys
-import tempfile
 import time
-from pathlib import Path
 
-from desktop_session import DesktopSession
-from window_e2e import Window, create_account, main
+from window_e2e import app_window, create_account, main
 
 AUDIO_SERVICES = ("PULSE_SERVER", "PULSE_CLIENTCONFIG", "SPEECHD_ADDRESS")
 
@@ -30,13 +27,9 @@ def run(program, server_binary, source_dir, model_dir):
     if missing:
         sys.exit("editor_speech_e2e: start the audio services first (scripts/start-audio.sh); missing " +
                  ", ".join(missing))
-    with tempfile.TemporaryDirectory(prefix="orvalo-editor-e2e-") as folder, \
-            DesktopSession(Path(folder), server_binary, source_dir) as session:
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        import pyatspi  # after the bus address is known
-        audio = {key: os.environ[key] for key in AUDIO_SERVICES}
-        app = session.start_app(program, dict(audio, ORVALO_MODEL_DIR=model_dir))
-        window = Window(pyatspi, app, Path(folder) / "app.log")
+    audio = {key: os.environ[key] for key in AUDIO_SERVICES}
+    with app_window("editor-e2e", program, server_binary, source_dir,
+                    dict(audio, ORVALO_MODEL_DIR=model_dir)) as (window, _):
         create_account(window)
 
         window.press("Teacher mode")

@@ -8,12 +8,7 @@ acts on has a name, and no list reads as a filler.
     keyboard_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
 """
 
-import os
-import tempfile
-from pathlib import Path
-
-from desktop_session import DesktopSession
-from window_e2e import EMAIL, PASSWORD, Window, main
+from window_e2e import EMAIL, PASSWORD, app_window, main
 
 # X keysyms of the keys a keyboard user has.
 KEYS = {"Tab": 0xff09, "Shift+Tab": 0xfe20, "Enter": 0xff0d, "keypad Enter": 0xff8d, "Escape": 0xff1b,
@@ -26,8 +21,8 @@ WRONG = {"filler"}
 
 
 class Keyboard:
-    def __init__(self, pyatspi, window):
-        self._atspi = pyatspi
+    def __init__(self, window):
+        self._atspi = window.atspi
         self._window = window
         self.pressed = 0
 
@@ -62,13 +57,8 @@ def check_tree(window, screen):
 
 
 def run(program, server_binary, source_dir):
-    with tempfile.TemporaryDirectory(prefix="orvalo-keyboard-e2e-") as folder, \
-            DesktopSession(Path(folder), server_binary, source_dir) as session:
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        import pyatspi  # after the bus address is known
-        app = session.start_app(program)
-        window = Window(pyatspi, app, Path(folder) / "app.log")
-        keys = Keyboard(pyatspi, window)
+    with app_window("keyboard-e2e", program, server_binary, source_dir) as (window, _):
+        keys = Keyboard(window)
         problems = []
 
         # Onboarding: its one button has the focus; Enter presses it.

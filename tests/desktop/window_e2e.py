@@ -8,6 +8,7 @@ password, delete the account.
     window_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
 """
 
+import contextlib
 import os
 import sys
 import tempfile
@@ -42,17 +43,29 @@ def main(run, usage):
         os.execv(sys.executable, [sys.executable] + sys.argv)
 
 
+@contextlib.contextmanager
+def app_window(name, program, server_binary, source_dir, extra_env=None):
+    """The app started in a private desktop session of its own: yields its
+    Window and the session."""
+    with tempfile.TemporaryDirectory(prefix=f"orvalo-{name}-") as folder, \
+            DesktopSession(Path(folder), server_binary, source_dir) as session:
+        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        import pyatspi  # after the bus address is known
+        app = session.start_app(program, extra_env)
+        yield Window(pyatspi, app, Path(folder) / "app.log"), session
+
+
 class Window:
     """The app's accessible tree, searched by name among the controls that show."""
 
     def __init__(self, pyatspi, process, log_path):
-        self._atspi = pyatspi
+        self.atspi = pyatspi
         self._process = process
         self._log_path = log_path
         self._app = self._wait(self._find_app, "the application on the accessibility bus", 60)
 
     def _find_app(self):
-        desktop = self._atspi.Registry.getDesktop(0)
+        desktop = self.atspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
             if app is not None and app.name == "orvalo_team":
@@ -83,7 +96,7 @@ class Window:
 
     def _showing(self, node):
         states = node.getState()
-        return states.contains(self._atspi.STATE_SHOWING) and states.contains(self._atspi.STATE_VISIBLE)
+        return states.contains(self.atspi.STATE_SHOWING) and states.contains(self.atspi.STATE_VISIBLE)
 
     def _nodes(self, node):
         try:
@@ -128,12 +141,12 @@ class Window:
         reports the accessible press action as done without clicking.)"""
         button = self.find(name, ("push button", "button"))
         x, y = self._settled_centre(button)
-        self._atspi.Registry.generateMouseEvent(x, y, "b1c")
+        self.atspi.Registry.generateMouseEvent(x, y, "b1c")
 
     def _settled_centre(self, node):
         """The node's centre on the screen once it stops moving (a screen slides in)."""
         def centre():
-            extents = node.queryComponent().getExtents(self._atspi.DESKTOP_COORDS)
+            extents = node.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
             return extents.x + extents.width // 2, extents.y + extents.height // 2
         last = [None]
 
@@ -148,13 +161,13 @@ class Window:
         brings the end of a long form into view."""
         x, y = self._settled_centre(self.find(over_name))
         for _ in range(steps):
-            self._atspi.Registry.generateMouseEvent(x, y, "b5c")
+            self.atspi.Registry.generateMouseEvent(x, y, "b5c")
 
     def focused(self):
         """The control that has the keyboard focus, once one has it: the innermost
         focused node (the focus scopes around it say they have the focus too)."""
         def probe():
-            focused = [node for node in self._nodes(self._app) if node.getState().contains(self._atspi.STATE_FOCUSED)]
+            focused = [node for node in self._nodes(self._app) if node.getState().contains(self.atspi.STATE_FOCUSED)]
             return focused[-1] if focused else None
         return self._wait(probe, "a focused control", 10)
 
@@ -184,8 +197,8 @@ class Window:
     def type_into(self, name, text):
         field = self.find(name, ("text", "password text", "entry"))
         field.queryComponent().grabFocus()
-        self._wait(lambda: field.getState().contains(self._atspi.STATE_FOCUSED), f"focus on '{name}'", 10)
-        self._atspi.Registry.generateKeyboardEvent(0, text, self._atspi.KEY_STRING)
+        self._wait(lambda: field.getState().contains(self.atspi.STATE_FOCUSED), f"focus on '{name}'", 10)
+        self.atspi.Registry.generateKeyboardEvent(0, text, self.atspi.KEY_STRING)
         self._wait(lambda: field.queryText().characterCount == len(text), f"the text in '{name}'", 10)
 
     def text_in(self, name):
@@ -208,13 +221,7 @@ def create_account(window):
 
 
 def run(program, server_binary, source_dir):
-    with tempfile.TemporaryDirectory(prefix="orvalo-window-e2e-") as folder, \
-            DesktopSession(Path(folder), server_binary, source_dir) as session:
-        os.environ.update({key: session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-        import pyatspi  # after the bus address is known
-        app = session.start_app(program)
-        window = Window(pyatspi, app, Path(folder) / "app.log")
-
+    with app_window("window-e2e", program, server_binary, source_dir) as (window, session):
         create_account(window)
         known = window.find("Known lang", ("combo box",))
         learning = window.find("Learning lang", ("combo box",))
