@@ -15,6 +15,9 @@ using PracticeMoment = std::chrono::sys_time<std::chrono::milliseconds>;
 /// One finished question: the fact the practice history keeps. Schedules and
 /// statistics are derived from a list of these, never stored in their place.
 struct PracticeEvent {
+    /// Made by the app when the question finishes, so that a batch sent twice
+    /// is kept once.
+    std::string eventId;
     /// The lesson's unique id, as progress records key it.
     std::string lessonId;
     /// The question's ask text in the learning language, as progress records key it.
