@@ -186,10 +186,21 @@ QCoro::Task<> SignInController::_signIn(std::string email, std::string password)
     }
     if (unconfirmed) {
         // An account whose code never arrived: send one again and ask for it.
-        co_await identity->resendSignUpCode(email);
+        // The backend sends one code a minute, so right after signing up the
+        // code already sent is the one to enter.
+        bool codeJustSent = false;
+        try {
+            co_await identity->resendSignUpCode(email);
+        } catch (const IdentityException& failure) {
+            if (failure.type() != "LimitExceededException")
+                throw;
+            codeJustSent = true;
+        }
+        const QString address = QString::fromStdString(email);
         if (self)
-            self->_goTo(Step::ConfirmSignUp, "Your account is not confirmed yet. We sent a new code to " +
-                                                 QString::fromStdString(email) + ".");
+            self->_goTo(Step::ConfirmSignUp,
+                        codeJustSent ? "Your account is not confirmed yet. Enter the code we sent to " + address + "."
+                                     : "Your account is not confirmed yet. We sent a new code to " + address + ".");
         co_return;
     }
     if (self)

@@ -174,7 +174,35 @@ TEST(SignInController, AnUnconfirmedAccountGetsANewCode) {
     flow.controller.signIn("ada@example.com", "Secret#123");
     flow.settle();
     EXPECT_EQ(flow.controller.step(), Step::ConfirmSignUp);
+    EXPECT_EQ(flow.controller.infoText(), "Your account is not confirmed yet. We sent a new code to ada@example.com.");
     EXPECT_EQ(flow.identity->calls.back(), "resendSignUpCode ada@example.com");
+}
+
+// Signing in right after signing up: the backend refuses a second code within
+// the minute, and the one it sent is still good.
+TEST(SignInController, AnUnconfirmedAccountWhoseCodeWasJustSentIsAskedForThatCode) {
+    Flow flow;
+    flow.identity->confirmed = false;
+    flow.identity->failures["resendSignUpCode"] =
+        FakeIdentityService::refusal("LimitExceededException", "Attempt limit exceeded, please try after some time.");
+    flow.at(Step::SignIn);
+    flow.controller.signIn("ada@example.com", "Secret#123");
+    flow.settle();
+    EXPECT_EQ(flow.controller.step(), Step::ConfirmSignUp);
+    EXPECT_EQ(flow.controller.errorText(), "");
+    EXPECT_EQ(flow.controller.infoText(), "Your account is not confirmed yet. Enter the code we sent to ada@example.com.");
+}
+
+TEST(SignInController, AnUnconfirmedAccountWhoseNewCodeFailsSaysWhy) {
+    Flow flow;
+    flow.identity->confirmed = false;
+    flow.identity->failures["resendSignUpCode"] =
+        FakeIdentityService::refusal("CodeDeliveryFailureException", "The code could not be sent.");
+    flow.at(Step::SignIn);
+    flow.controller.signIn("ada@example.com", "Secret#123");
+    flow.settle();
+    EXPECT_EQ(flow.controller.step(), Step::SignIn);
+    EXPECT_EQ(flow.controller.errorText(), "The code could not be sent.");
 }
 
 TEST(SignInController, ResetsAForgottenPasswordWithACode) {
