@@ -1,5 +1,7 @@
 #include "AddressSlots.h"
 
+#include "AddressBlock.h"
+
 #include <algorithm>
 
 namespace orvalo {
@@ -24,7 +26,9 @@ const char* AddressSlots::_refusalReason(const std::string& address) const {
 }
 
 std::variant<AddressSlots::Slot, AddressSlots::Refusal>
-AddressSlots::admit(const std::string& address) {
+AddressSlots::admit(const std::string& clientAddress) {
+    // Exempt proxies are named exactly; everyone else is counted by block.
+    const std::string address = _exempt(clientAddress) ? clientAddress : addressBlockOf(clientAddress);
     const std::lock_guard lock(_mutex);
     if (const char* reason = _refusalReason(address)) {
         Holder& holder = _holders.at(address);

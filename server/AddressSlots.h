@@ -16,7 +16,8 @@ namespace orvalo {
 /// of the `total`, and the last `keptForNewAddresses` go only to addresses
 /// that hold none. Exempt addresses (trusted proxies, each carrying many
 /// clients) are bound by the total alone, which the caller enforces by not
-/// taking more. Thread-safe.
+/// taking more. Others are counted by their block (addressBlockOf: an IPv6
+/// /64 is one client). Thread-safe.
 class AddressSlots {
 public:
     struct Limits {

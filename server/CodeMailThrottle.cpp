@@ -1,5 +1,7 @@
 #include "CodeMailThrottle.h"
 
+#include "AddressBlock.h"
+
 namespace orvalo {
 namespace {
 
@@ -13,7 +15,8 @@ CodeMailThrottle::CodeMailThrottle(Database& database, const ServerClock& clock,
     : _database(database), _clock(clock), _limits(limits) {}
 
 CodeMailThrottle::Verdict CodeMailThrottle::admit(const std::string& recipient,
-                                                  const std::string& address) {
+                                                  const std::string& clientAddress) {
+    const std::string address = addressBlockOf(clientAddress);
     const long long now = _clock.nowMilliseconds();
     const long long since = _clock.millisecondsAgo(_limits.window);
     return _database.write([&](soci::session& session) {

@@ -15,7 +15,8 @@ namespace orvalo {
 ///   pending code is not replaced faster than its owner can type it;
 /// - a recipient at most `mailsPerRecipient` codes per window, against mail bombing;
 /// - one client address asks for at most `mailsPerAddress` per window, so
-///   that it cannot fill the mail queue for everyone.
+///   that it cannot fill the mail queue for everyone; an IPv6 /64 is one
+///   address (addressBlockOf).
 /// A request counts whether or not an account gets the mail, so that the
 /// answers do not tell which addresses have accounts.
 class CodeMailThrottle {

@@ -1,5 +1,7 @@
 #include "SignInThrottle.h"
 
+#include "AddressBlock.h"
+
 #include <algorithm>
 
 namespace orvalo {
@@ -17,7 +19,8 @@ long long SignInThrottle::_accountLockMs(long long failures) const {
 }
 
 SignInThrottle::Verdict SignInThrottle::check(const std::string& account,
-                                              const std::string& address) {
+                                              const std::string& clientAddress) {
+    const std::string address = addressBlockOf(clientAddress);
     const long long now = _clock.nowMilliseconds();
     const long long since = _clock.millisecondsAgo(_limits.window);
     long long byAccount = 0;
@@ -51,7 +54,8 @@ SignInThrottle::Verdict SignInThrottle::check(const std::string& account,
     return Verdict::Allowed;
 }
 
-void SignInThrottle::recordFailure(const std::string& account, const std::string& address) {
+void SignInThrottle::recordFailure(const std::string& account, const std::string& clientAddress) {
+    const std::string address = addressBlockOf(clientAddress);
     const long long now = _clock.nowMilliseconds();
     _database.write([&](soci::session& session) {
         session << "INSERT INTO sign_in_failures (account, address, failed_at_ms, account_cleared)"

@@ -21,7 +21,8 @@ namespace orvalo {
 /// - an address with `failuresToLockAddress` recent failures is refused for
 ///   every account, so that one password tried on many accounts (spraying)
 ///   stops there.
-/// Unknown accounts are counted like known ones.
+/// Unknown accounts are counted like known ones; addresses by their block
+/// (addressBlockOf), so an IPv6 /64 cannot spread its guesses over addresses.
 class SignInThrottle {
 public:
     enum class Verdict { Allowed, AccountLocked, AddressLocked };

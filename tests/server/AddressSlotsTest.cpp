@@ -1,7 +1,11 @@
+#include "AddressBlock.h"
 #include "AddressSlots.h"
 
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace orvalo;
 
@@ -63,4 +67,37 @@ TEST(AddressSlots, ReportsOnlyTheFirstRefusalWhileAnAddressHoldsConnections) {
     }
     const auto heldAgain = slots.admit("10.0.0.1");
     EXPECT_TRUE(firstRefusal());
+}
+
+TEST(AddressBlock, AnIPv6AddressIsLimitedAsItsSlash64AndOthersAsThemselves) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+        {"2001:DB8:1:2:a:b:c:d", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+        {"203.0.113.7", "203.0.113.7"},
+        {"fe80::1%eth0", "fe80::1%eth0"},
+        {"unknown", "unknown"},
+        {"", ""},
+    };
+    for (const auto& [address, block] : cases)
+        EXPECT_EQ(addressBlockOf(address), block) << address;
+}
+
+TEST(AddressSlots, CountsTheAddressesOfOneIPv6Slash64AsOneClient) {
+    AddressSlots slots({.total = 10, .perAddress = 2, .keptForNewAddresses = 0}, {"2001:db8:9::1"});
+    const auto first = slots.admit("2001:db8:1:2::1");
+    const auto second = slots.admit("2001:db8:1:2::2");
+    EXPECT_STREQ(reasonOf(slots.admit("2001:db8:1:2:ffff::3")), "address_holds_its_share");
+    const auto otherBlock = slots.admit("2001:db8:1:3::1");
+    EXPECT_EQ(reasonOf(otherBlock), nullptr);
+    // A trusted proxy is exempt by its own address, not by its block's neighbours.
+    std::vector<std::variant<AddressSlots::Slot, AddressSlots::Refusal>> proxied;
+    for (int i = 0; i < 3; ++i)
+        proxied.push_back(slots.admit("2001:db8:9::1"));
+    EXPECT_EQ(reasonOf(proxied.back()), nullptr);
+    const auto neighbour = slots.admit("2001:db8:9::2");
+    const auto neighbour2 = slots.admit("2001:db8:9::3");
+    EXPECT_STREQ(reasonOf(slots.admit("2001:db8:9::4")), "address_holds_its_share");
 }

@@ -207,3 +207,16 @@ TEST_P(ThrottleDefaultsBehindProxy, SprayingOnePasswordOverManyAccountsStopsAtTh
               "TooManyRequestsException");
     EXPECT_EQ(signInFrom(harness(), "198.51.100.2", "real@example.com", ServerHarness::kPassword).status, 200);
 }
+
+TEST_P(ThrottleDefaultsBehindProxy, SprayingFromEveryAddressOfOneIPv6Slash64StopsAtTheAddressCap) {
+    harness().signedInUser("real@example.com");
+    for (int i = 0; i < 50; ++i) {
+        const std::string address = "2001:db8:5:5::" + std::to_string(i + 1);
+        const HttpResult answer =
+            signInFrom(harness(), address, "sprayed" + std::to_string(i) + "@example.com", "Spr4y-password");
+        ASSERT_EQ(typeOf(answer), "NotAuthorizedException") << i << ": " << answer.body;
+    }
+    EXPECT_EQ(typeOf(signInFrom(harness(), "2001:db8:5:5:ab::cd", "real@example.com", ServerHarness::kPassword)),
+              "TooManyRequestsException");
+    EXPECT_EQ(signInFrom(harness(), "2001:db8:5:6::1", "real@example.com", ServerHarness::kPassword).status, 200);
+}
