@@ -165,6 +165,7 @@ TEST_F(StudentModeAgainstServer, PracticeRecordedWhileTheServerWasAwaySurvivesAR
         talk.screen->selectAnswer(talk.cardOf("it is a bird"));
         talk.reach(kInvitation);
         talk.screen.reset();
+        talk.practice.reset();
         recordedIds = idsOf(history->events());
         const std::weak_ptr<PracticeHistory> closed = history;
         history.reset();
