@@ -1,6 +1,7 @@
 #include "crudl/PracticeOutbox.h"
 #include "Review/PracticeEventJson.h"
 #include "Support/Exception.h"
+#include "crudl/OutboxFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvalo;
+using namespace orvalo::test;
 
 namespace {
 
@@ -37,16 +39,6 @@ std::map<std::string, std::string> jsonById(const PracticeOutbox& outbox) {
     return texts;
 }
 
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 } // namespace
 
 TEST(PracticeOutbox, KeptEventsAreThereAfterARestartEachInAnOwnerOnlyFileUntilRemoved) {
@@ -68,9 +60,7 @@ TEST(PracticeOutbox, KeptEventsAreThereAfterARestartEachInAnOwnerOnlyFileUntilRe
     ASSERT_EQ(files.size(), 3);
     for (const QString& name : files)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.json$")).match(name).hasMatch()) << name.toStdString();
-    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
-              QFileDevice::Permissions());
+    EXPECT_TRUE(onlyItsOwnerMayEnter(folder));
 
     restarted.remove("../../b");
     restarted.remove("never-kept");
@@ -103,14 +93,12 @@ TEST(PracticeOutbox, AFileThatCannotBeReadIsLoggedAndLeftAndTheOthersAreRead) {
             good = jsonById(outbox);
         }
         const QString badName = QStringLiteral("%1.json").arg(QString(64, u'b'));
-        writeFile(root.filePath(badName), row.bytes);
-        testing::internal::CaptureStdout();
-        const PracticeOutbox restarted(root.path());
-        const std::string logged = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(jsonById(restarted), good);
+        std::optional<PracticeOutbox> restarted;
+        const std::string logged =
+            logOfRereadingBeside(root.path(), row.bytes, badName, [&] { restarted.emplace(root.path()); });
+        EXPECT_EQ(jsonById(*restarted), good);
         EXPECT_TRUE(logged.starts_with("Unsent practice in " + badName.toStdString() + " skipped: ")) << logged;
         EXPECT_NE(logged.find(row.reason), std::string::npos) << logged;
-        EXPECT_TRUE(QFile::exists(root.filePath(badName))) << "the user's file stays for a look";
     }
 }
 
