@@ -1,5 +1,6 @@
 #include "crudl/ProgressOutbox.h"
 #include "Support/Exception.h"
+#include "crudl/OutboxFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvalo;
+using namespace orvalo::test;
 
 namespace {
 
@@ -30,16 +32,6 @@ std::map<std::string, std::string> jsonById(const ProgressOutbox& outbox) {
     for (const auto& [lessonId, kept] : outbox.records())
         texts[lessonId] = kept->toJson().dump();
     return texts;
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -66,9 +58,7 @@ TEST(ProgressOutbox, KeptRecordsAreThereAfterARestartEachInAFileOfItsOwnInsideTh
     for (const QString& name : files)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.json$")).match(name).hasMatch()) << name.toStdString();
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"outbox"});
-    EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
-              QFileDevice::Permissions());
+    EXPECT_TRUE(onlyItsOwnerMayEnter(folder));
 }
 
 TEST(ProgressOutbox, ARecordLeavesOnceAcknowledgedUnlessALaterOneOfItsLessonWasKept) {
@@ -113,14 +103,12 @@ TEST(ProgressOutbox, AFileThatCannotBeReadIsLoggedAndSkippedAndTheOthersAreRead)
             good = jsonById(outbox);
         }
         const QString badName = QStringLiteral("%1.json").arg(QString(64, u'b'));
-        writeFile(root.filePath(badName), row.bytes);
-        testing::internal::CaptureStdout();
-        const ProgressOutbox restarted(root.path());
-        const std::string logged = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(jsonById(restarted), good);
+        std::optional<ProgressOutbox> restarted;
+        const std::string logged =
+            logOfRereadingBeside(root.path(), row.bytes, badName, [&] { restarted.emplace(root.path()); });
+        EXPECT_EQ(jsonById(*restarted), good);
         EXPECT_TRUE(logged.starts_with("Unsent progress in " + badName.toStdString() + " skipped: ")) << logged;
         EXPECT_NE(logged.find(row.reason), std::string::npos) << logged;
-        EXPECT_TRUE(QFile::exists(root.filePath(badName))) << "the user's file stays for a look";
     }
 }
 
