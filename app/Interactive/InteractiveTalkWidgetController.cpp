@@ -67,6 +67,7 @@ void InteractiveTalkWidgetController::onShown() {
 
 InteractiveTalkWidgetController::~InteractiveTalkWidgetController() {
     log("InteractiveTalkWidget: closing student mode");
+    _recordPractice(nullptr, AnswerWay::Skipped);
     if (_services.keepAwake)
         _services.keepAwake->release();
     _mouthAndEars->dispose();
@@ -231,6 +232,9 @@ QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource sourc
             _reportIfQuestion(answer, AnswerEvent::AnswerSelectedManually);
         }
     }
+    if (displayed && _questionVisit)
+        _recordPractice(answer.get(), source == AnswerSource::ByHand ? AnswerWay::SelectedByHand
+                                                                     : _questionVisit->spokenWay(*answer));
     _selectedAnswer = answer;
     _redraw();
 
@@ -365,6 +369,24 @@ void InteractiveTalkWidgetController::_updateAnswerList() {
             _pointsToGet.push_back(question->_calculatePointsToGet(*answer));
     }
     _answerShown.assign(_answers.size(), false);
+    _followQuestionVisit();
+}
+
+void InteractiveTalkWidgetController::_followQuestionVisit() {
+    if (_questionVisit && _questionVisit->isOf(_shownState))
+        return;
+    _recordPractice(nullptr, AnswerWay::Skipped);
+    _questionVisit.reset();
+    if (const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState))
+        _questionVisit.emplace(question, _talkStateMachine->lessonSelectionState->currentProgress->lessonId);
+}
+
+void InteractiveTalkWidgetController::_recordPractice(const Answer* answer, AnswerWay way) {
+    if (!_questionVisit || _questionVisit->finished())
+        return;
+    const PracticeMoment moment{std::chrono::milliseconds(_services.clock->now().toMSecsSinceEpoch())};
+    _services.practice->record(_questionVisit->finish(answer, way, moment, _talkStateMachine->learningLang,
+                                                      _talkStateMachine->knownLang));
 }
 
 void InteractiveTalkWidgetController::_setShowRecognizedText(const std::string& text) {
@@ -377,8 +399,12 @@ void InteractiveTalkWidgetController::_setShowRecognizedText(const std::string& 
 
 void InteractiveTalkWidgetController::_reportIfQuestion(const AnswerPtr& answer, AnswerEvent event) {
     const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState);
-    if (question && _questionStartMs)
-        question->reportAnswerEvent(*answer, _services.clock->now().toMSecsSinceEpoch() - *_questionStartMs, event);
+    if (!question || !_questionStartMs)
+        return;
+    const std::int64_t elapsedMs = _services.clock->now().toMSecsSinceEpoch() - *_questionStartMs;
+    question->reportAnswerEvent(*answer, elapsedMs, event);
+    if (_questionVisit && _questionVisit->isOf(question))
+        _questionVisit->note(*answer, event, elapsedMs);
 }
 
 bool InteractiveTalkWidgetController::_isRevealed(std::size_t index) const {

@@ -4,7 +4,9 @@
 #include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
+#include "Review/PracticeLog.h"
 #include "PointsBalloonWidgetController.h"
+#include "QuestionVisit.h"
 #include "TalkStateMachine/AnswerEvent.h"
 #include "TalkStateMachine/TalkStateMachine.h"
 #include "platform/DisplayKeepAwake.h"
@@ -46,6 +48,8 @@ struct InteractiveTalkServices {
     InteractiveTalkTimings timings;
     /// Picks the balloon's run; empty for a fresh unseeded random source.
     std::function<int(int)> randomBelow;
+    /// The signed-in account's practice history; each finished question adds an event.
+    std::shared_ptr<PracticeLog> practice;
 };
 
 /// The controller of InteractiveTalkWidget.qml, student mode: says the current
@@ -152,6 +156,11 @@ private:
     void _startPointsBaloon() { _balloon.start(); }
     void _stopPointsBaloon() { _balloon.stop(); }
     void _reportIfQuestion(const AnswerPtr& answer, AnswerEvent event);
+    /// Starts a visit when the shown state is a question other than the visited one;
+    /// a visited question left unanswered is recorded as skipped.
+    void _followQuestionVisit();
+    /// Records the practice event of the visited question, once.
+    void _recordPractice(const Answer* answer, AnswerWay way);
     std::optional<std::int64_t> _elapsedMs() const;
     bool _isRevealed(std::size_t index) const;
     void _setBusy(bool busy);
@@ -181,6 +190,7 @@ private:
     std::vector<std::optional<int>> _pointsToGet;
     std::vector<bool> _answerShown;
     std::optional<std::int64_t> _questionStartMs;
+    std::optional<QuestionVisit> _questionVisit;
     ForegroundListening _foregroundListening;
 
     // What the view last saw.
