@@ -30,9 +30,9 @@ std::vector<LessonPtr> twentyLessons() {
     return spanishLessons(titles, 30);
 }
 
-// The last 100,000 events of some 400 days of about 330 answers.
+// The last 100,000 events of some 500 days of about 330 answers.
 std::vector<PracticeEvent> longHistory(const std::vector<LessonPtr>& lessons, const QDateTime& now) {
-    std::vector<PracticeEvent> events = learnerHistory(lessons, now, 400, 330);
+    std::vector<PracticeEvent> events = learnerHistory(lessons, now, 500, 330);
     if (events.size() > kEvents)
         events.erase(events.begin(), events.end() - static_cast<std::ptrdiff_t>(kEvents));
     return events;
