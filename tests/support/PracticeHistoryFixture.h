@@ -38,7 +38,7 @@ private:
 };
 
 /// Lessons of a Spanish learner who knows English: one per title, `questionsPerLesson`
-/// questions each, ids "lesson-1", "lesson-2"...
+/// questions of one answer each, ids "lesson-1", "lesson-2"...
 inline std::vector<LessonPtr> spanishLessons(const std::vector<std::string>& titles, int questionsPerLesson) {
     std::vector<LessonPtr> lessons;
     for (const std::string& title : titles) {
@@ -51,6 +51,10 @@ inline std::vector<LessonPtr> spanishLessons(const std::vector<std::string>& tit
             auto question = std::make_shared<Question>();
             question->ask->learningLang = title + ", pregunta " + std::to_string(q + 1);
             question->ask->knownLang = title + ", question " + std::to_string(q + 1);
+            auto answer = std::make_shared<Answer>();
+            answer->learningLang = {"respuesta " + std::to_string(q + 1)};
+            answer->knownLang = "answer " + std::to_string(q + 1);
+            question->answers.push_back(std::move(answer));
             lesson->questions.push_back(std::move(question));
         }
         lessons.push_back(std::move(lesson));
@@ -134,6 +138,7 @@ struct SmallProgressHistory {
     static PracticeEvent answer(const Lesson& lesson, int question, AnswerWay way, const QDateTime& moment,
                                 std::int64_t timeMs) {
         PracticeEvent event;
+        event.eventId = "event-" + std::to_string(moment.toMSecsSinceEpoch()) + "-" + std::to_string(question);
         event.lessonId = lesson.makeUniqueId();
         event.questionKey = lesson.questions[static_cast<std::size_t>(question)]->ask->learningLang;
         event.way = way;
