@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/error-trap.sh"
 out="$root/docs/screenshots"
-cmake --build "$root/build" --target orvalo-shell-screenshots orvalo-student-screenshots orvalo-teacher-screenshots orvalo_assets >/dev/null
+cmake --build "$root/build" --target orvalo-shell-screenshots orvalo-student-screenshots orvalo-teacher-screenshots orvalo-progress-screenshots orvalo_assets >/dev/null
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvalo-screenshots.XXXXXX")"
 cleanup() {
@@ -24,3 +24,6 @@ render() {
 render "$root/build/bin/orvalo-shell-screenshots" "$out" "$root/build/bin"
 render "$root/build/bin/orvalo-student-screenshots" "$out"
 render "$root/build/bin/orvalo-teacher-screenshots" "$out"
+# The plots in both themes: their colours are chosen for each.
+render env QT_QUICK_CONTROLS_MATERIAL_THEME=Light "$root/build/bin/orvalo-progress-screenshots" "$out" progress
+render env QT_QUICK_CONTROLS_MATERIAL_THEME=Dark "$root/build/bin/orvalo-progress-screenshots" "$out" progress-dark

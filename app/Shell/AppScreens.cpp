@@ -9,6 +9,7 @@
 #include "LessonEditor/LessonSelectorWidgetController.h"
 #include "ModeSelectionWidgetController.h"
 #include "ProfilePageController.h"
+#include "ProgressScreenController.h"
 #include "QuickScreenDialogs.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
@@ -58,7 +59,8 @@ Screen AppScreens::modeSelection() {
             } catch (const std::exception& failure) {
                 log("Opening the profile failed: " + describeFailure(failure));
             }
-        }};
+        },
+        [this](std::string learning, std::string known) { _openProgress(learning, known); }};
     return {QStringLiteral("ModeSelectionWidget"),
             std::make_unique<ModeSelectionWidgetController>(_services.preferences, _services.systemLocale,
                                                             *_services.version, std::move(actions))};
@@ -66,7 +68,8 @@ Screen AppScreens::modeSelection() {
 
 Screen AppScreens::profile() {
     ProfilePageController::Actions actions{_signedOut, [this] { open(changePassword()); },
-                                           [this] { open(upgradeAccount()); }};
+                                           [this] { open(upgradeAccount()); },
+                                           [this] { _openProgressOfChosenPair(); }};
     return {QStringLiteral("ProfilePage"),
             std::make_unique<ProfilePageController>(_services.identity, _services.preferences, _dialogs(),
                                                     std::move(actions))};
@@ -147,6 +150,38 @@ Screen AppScreens::lessonGenerator(const std::string& learningLang, const std::s
                                                        std::move(pictureUploads)};
     return {QStringLiteral("LessonGeneratorWidget"),
             std::make_unique<LessonGeneratorWidgetController>(learningLang, knownLang, std::move(services))};
+}
+
+Screen AppScreens::progress(const std::string& learningLang, const std::string& knownLang) {
+    const std::shared_ptr<PracticeHistory> history = _history();
+    ProgressScreenController::Services services{history, _lessons(), _services.clock, _dialogs(),
+                                                [history] { return history->refresh(); }};
+    return {QStringLiteral("ProgressPage"),
+            std::make_unique<ProgressScreenController>(learningLang, knownLang, std::move(services))};
+}
+
+void AppScreens::_openProgress(const std::string& learningLang, const std::string& knownLang) {
+    try {
+        open(progress(learningLang, knownLang));
+    } catch (const std::exception& failure) {
+        log("Opening the progress failed: " + describeFailure(failure));
+    }
+}
+
+void AppScreens::_openProgressOfChosenPair() {
+    const auto stored = [this](const char* key) -> std::optional<std::string> {
+        try {
+            return _services.preferences->getString(key);
+        } catch (const std::exception& failure) {
+            log(std::string("Reading ") + key + " failed: " + describeFailure(failure));
+            return std::nullopt;
+        }
+    };
+    const std::string known = stored(ModeSelectionWidgetController::kKnownLangKey)
+                                  .value_or(ModeSelectionWidgetController::knownLangForLocale(_services.systemLocale));
+    const std::string learning = stored(ModeSelectionWidgetController::kLearningLangKey)
+                                     .value_or(ModeSelectionWidgetController::firstLearningLang(known));
+    _openProgress(learning, known);
 }
 
 std::shared_ptr<PracticeLog> AppScreens::practiceLog() { return _history(); }

@@ -15,7 +15,7 @@ namespace orvalo {
 /// Makes the app's screens with their controllers and wires their buttons to
 /// the navigator: the routes "/" (mode selection) and "/profile", and the
 /// screens they open: student mode, and teacher mode's lesson selector,
-/// editor and lesson generator (status and form).
+/// editor and lesson generator (status and form), and the progress.
 class AppScreens {
 public:
     /// `signedOut` runs when the user signs out or deletes the account.
@@ -36,6 +36,9 @@ public:
     /// `pictureUploads`: shared with the status screen that opens the form.
     Screen lessonGenerator(const std::string& learningLang, const std::string& knownLang,
                            std::shared_ptr<PictureUploadReport> pictureUploads);
+    /// The pair's progress, from the signed-in account's history brought up to date.
+    /// Throws orvalo::Exception when nobody is signed in.
+    Screen progress(const std::string& learningLang, const std::string& knownLang);
 
     /// Pushes a screen from a button's handler; a screen that cannot be shown is logged.
     void open(Screen screen);
@@ -54,6 +57,10 @@ private:
     std::shared_ptr<PracticeHistory> _history();
     /// Brings the history up to date for the screen opening; a failure is logged.
     void _refreshPractice();
+    /// Opens the pair's progress from a button's handler; a progress that cannot be shown is logged.
+    void _openProgress(const std::string& learningLang, const std::string& knownLang);
+    /// The progress of the pair the mode selection shows: the stored languages, or its first-start choice.
+    void _openProgressOfChosenPair();
     /// Each screen gets its own, so one screen's pending loads never reach another.
     std::shared_ptr<LessonRepository> _lessons() const;
     /// Each screen gets its own, bound to its view by the navigator.

@@ -90,6 +90,8 @@ void ModeSelectionWidgetController::openTeacherMode() { _openMode("teacher mode"
 
 void ModeSelectionWidgetController::openProfile() { _actions.openProfile(); }
 
+void ModeSelectionWidgetController::openProgress() { _openMode("the progress", _actions.openProgress); }
+
 void ModeSelectionWidgetController::reloadPreferences() {
     const std::string learningLang = _learningLang;
     const std::string knownLang = _knownLang;

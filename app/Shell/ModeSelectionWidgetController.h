@@ -16,7 +16,7 @@ namespace orvalo {
 
 /// The controller of ModeSelectionWidget.qml, the home screen: the learning
 /// and known languages (remembered under "learningLang" and "knownLang") and
-/// the buttons that open student mode, teacher mode and the profile. The modes
+/// the buttons that open student mode, teacher mode, the profile and the pair's progress. The modes
 /// open only for two different languages: one language on both sides would be
 /// said twice and has no lessons.
 class ModeSelectionWidgetController : public ScreenController {
@@ -47,6 +47,7 @@ public:
         OpenModeAction openStudentMode;
         OpenModeAction openTeacherMode;
         std::function<void()> openProfile;
+        OpenModeAction openProgress;
     };
 
     /// `systemLocale` is the operating system's locale name, e.g. "de_DE"; it
@@ -76,6 +77,7 @@ public:
     Q_INVOKABLE void openStudentMode();
     Q_INVOKABLE void openTeacherMode();
     Q_INVOKABLE void openProfile();
+    Q_INVOKABLE void openProgress();
     /// Reads the stored languages again, as on the first showing: the view calls it
     /// whenever the screen is back on top, since another screen may have changed
     /// or cleared them (the profile's "Clear local data").

@@ -144,6 +144,8 @@ void ProfilePageController::changePassword() { _actions.openChangePassword(); }
 
 void ProfilePageController::upgradeAccount() { _actions.openUpgradeAccount(); }
 
+void ProfilePageController::openProgress() { _actions.openProgress(); }
+
 void ProfilePageController::_setNotice(const QString& notice) {
     setAndNotify(this, _notice, notice, &ProfilePageController::noticeChanged);
 }

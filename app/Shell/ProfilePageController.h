@@ -15,7 +15,7 @@ namespace orvalo {
 
 /// The controller of ProfilePage.qml, the route "/profile": who is signed in,
 /// and signing out, changing the password, deleting the account, clearing
-/// this device's preferences and asking for an upgrade.
+/// this device's preferences, asking for an upgrade and opening the progress.
 class ProfilePageController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -38,6 +38,8 @@ public:
         std::function<void()> signedOut;
         std::function<void()> openChangePassword;
         std::function<void()> openUpgradeAccount;
+        /// The progress of the languages chosen on the mode selection.
+        std::function<void()> openProgress;
     };
 
     ProfilePageController(std::shared_ptr<IdentityService> identity, std::shared_ptr<Preferences> prefs,
@@ -61,6 +63,7 @@ public:
     Q_INVOKABLE void deleteAccount();
     Q_INVOKABLE void changePassword();
     Q_INVOKABLE void upgradeAccount();
+    Q_INVOKABLE void openProgress();
 
     QCoro::Task<> getUserStatus();
 

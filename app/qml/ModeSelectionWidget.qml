@@ -93,6 +93,15 @@ ScreenPage {
             onClicked: screen.controller.openTeacherMode()
         }
         Button {
+            objectName: "progressButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 240
+            text: "Progress"
+            Accessible.name: text
+            enabled: screen.controller.modesAvailable
+            onClicked: screen.controller.openProgress()
+        }
+        Button {
             objectName: "profileButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 240

@@ -96,6 +96,12 @@ ScreenPage {
                 onClicked: page.controller.upgradeAccount()
             }
             Button {
+                objectName: "progressButton"
+                Layout.fillWidth: true
+                text: "Progress"
+                onClicked: page.controller.openProgress()
+            }
+            Button {
                 objectName: "backButton"
                 Layout.fillWidth: true
                 flat: true

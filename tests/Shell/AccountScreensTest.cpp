@@ -38,7 +38,8 @@ struct Profile {
         identity->signedIn = true;
         ProfilePageController::Actions callbacks{[this] { actions.push_back("signedOut"); },
                                                  [this] { actions.push_back("changePassword"); },
-                                                 [this] { actions.push_back("upgrade"); }};
+                                                 [this] { actions.push_back("upgrade"); },
+                                                 [this] { actions.push_back("progress"); }};
         return std::make_unique<ProfilePageController>(identity, prefs, std::make_shared<QuickScreenDialogs>(),
                                                        std::move(callbacks));
     }

@@ -36,7 +36,8 @@ struct Fixture {
         ModeSelectionWidgetController::Actions actions{
             [this](std::string learning, std::string known) { opened.push_back({"student", learning, known}); },
             [this](std::string learning, std::string known) { opened.push_back({"teacher", learning, known}); },
-            [this] { opened.push_back({"profile", "", ""}); }};
+            [this] { opened.push_back({"profile", "", ""}); },
+            [this](std::string learning, std::string known) { opened.push_back({"progress", learning, known}); }};
         return std::make_unique<ModeSelectionWidgetController>(prefs, locale, version, std::move(actions));
     }
 };
@@ -146,13 +147,17 @@ TEST(ModeSelectionWidgetController, ButtonsOpenTheModesWithTheCurrentLanguages) 
     controller->openStudentMode();
     controller->openTeacherMode();
     controller->openProfile();
-    ASSERT_EQ(fixture.opened.size(), 3u);
+    controller->openProgress();
+    ASSERT_EQ(fixture.opened.size(), 4u);
     EXPECT_EQ(fixture.opened[0].mode, "student");
     EXPECT_EQ(fixture.opened[0].learningLang, "es");
     EXPECT_EQ(fixture.opened[0].knownLang, "de");
     EXPECT_EQ(fixture.opened[1].mode, "teacher");
     EXPECT_EQ(fixture.opened[1].learningLang, "es");
     EXPECT_EQ(fixture.opened[2].mode, "profile");
+    EXPECT_EQ(fixture.opened[3].mode, "progress");
+    EXPECT_EQ(fixture.opened[3].learningLang, "es");
+    EXPECT_EQ(fixture.opened[3].knownLang, "de");
 }
 
 TEST(ModeSelectionWidgetController, OneLanguageOnBothSidesClosesTheModesAndSaysWhy) {
@@ -169,6 +174,7 @@ TEST(ModeSelectionWidgetController, OneLanguageOnBothSidesClosesTheModesAndSaysW
     controller->chooseLearningLang(2);
     controller->openStudentMode();
     controller->openTeacherMode();
+    controller->openProgress();
     controller->openProfile();
     ASSERT_EQ(fixture.opened.size(), 1u);
     EXPECT_EQ(fixture.opened[0].mode, "profile");
@@ -198,7 +204,7 @@ TEST(ModeSelectionWidgetController, BackOnTopItShowsWhatTheProfileCleared) {
 
     auto madeProfile = std::make_unique<ProfilePageController>(std::make_shared<FakeIdentityService>(), fixture.prefs,
                                                                 std::make_shared<QuickScreenDialogs>(),
-                                                                ProfilePageController::Actions{[] {}, [] {}, [] {}});
+                                                                ProfilePageController::Actions{[] {}, [] {}, [] {}, [] {}});
     QPointer<ProfilePageController> profile = madeProfile.get();
     frame.navigator.push({QStringLiteral("ProfilePage"), std::move(madeProfile)});
     ASSERT_NE(frame.shown("clearLocalDataButton"), nullptr);

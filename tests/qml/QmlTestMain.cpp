@@ -1,5 +1,6 @@
 #include "Async/ScreenController.h"
 #include "GeneratorProbe.h"
+#include "ProgressProbe.h"
 #include "ShellProbe.h"
 #include "SpeechActionsProbe.h"
 #include "StudentScreenProbe.h"
@@ -31,7 +32,7 @@ public:
 
 /// Gives every test file the Orvalo module and the probes that make its
 /// controllers over fakes: `probe` (the speech dialog's actions), `shellProbe`,
-/// `student`, `teacher` and `generatorProbe`; and `screens`, which shows them.
+/// `student`, `teacher`, `generatorProbe` and `progressProbe`; and `screens`, which shows them.
 class QmlTestSetup : public QObject {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("student"), new StudentScreenProbe(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("teacher"), new TeacherProbe(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("generatorProbe"), new GeneratorProbe(engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("progressProbe"), new ProgressProbe(engine));
         engine->rootContext()->setContextProperty(QStringLiteral("screens"), new ScreenShowing(engine));
     }
 };

@@ -18,7 +18,9 @@ ModeSelectionWidgetController* ShellProbe::makeModeSelection(const QVariantMap& 
         };
     };
     return new ModeSelectionWidgetController(prefs, locale.toStdString(), _version,
-                                             {open("student"), open("teacher"), [this] { _record("profile"); }}, this);
+                                             {open("student"), open("teacher"), [this] { _record("profile"); },
+                                              open("progress")},
+                                             this);
 }
 
 SignInController* ShellProbe::makeSignIn() {
@@ -33,7 +35,7 @@ ProfilePageController* ShellProbe::makeProfile(bool readStatus) {
     auto identity = std::make_shared<FakeIdentityService>();
     identity->signedIn = true;
     ProfilePageController::Actions actions{[this] { _record("signed out"); }, [this] { _record("change password"); },
-                                           [this] { _record("upgrade"); }};
+                                           [this] { _record("upgrade"); }, [this] { _record("progress"); }};
     auto* controller = new ProfilePageController(identity, std::make_shared<MemoryPreferences>(),
                                                  std::make_shared<FakeScreenDialogs>(), std::move(actions), this);
     if (readStatus)

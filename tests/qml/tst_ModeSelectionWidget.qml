@@ -60,8 +60,8 @@ Item {
             compare(findNamed(screen, "knownLangBox").displayText, data.known);
             compare(findNamed(screen, "learningLangBox").displayText, data.learning);
             compare(findNamed(screen, "knownLangBox").count, 5);
-            const buttons = ["studentModeButton", "teacherModeButton", "profileButton"];
-            const labels = ["Student mode", "Teacher mode", "Profile"];
+            const buttons = ["studentModeButton", "teacherModeButton", "progressButton", "profileButton"];
+            const labels = ["Student mode", "Teacher mode", "Progress", "Profile"];
             for (let i = 0; i < buttons.length; ++i) {
                 const button = findNamed(screen, buttons[i]);
                 compare(button.text, labels[i]);
@@ -73,7 +73,7 @@ Item {
         function test_controlsAreCentredAndInOrder() {
             const screen = makeScreen({}, "de_DE");
             const names = ["versionText", "knownLangBox", "learningLangBox", "studentModeButton",
-                           "teacherModeButton", "profileButton"];
+                           "teacherModeButton", "progressButton", "profileButton"];
             let lastY = -1;
             for (let i = 0; i < names.length; ++i) {
                 const item = findNamed(screen, names[i]);
@@ -108,6 +108,7 @@ Item {
                     "The known and the learning language are the same: choose another language to learn.");
             verify(!findNamed(screen, "studentModeButton").enabled);
             verify(!findNamed(screen, "teacherModeButton").enabled);
+            verify(!findNamed(screen, "progressButton").enabled);
             verify(findNamed(screen, "profileButton").enabled);
             mouseClick(findNamed(screen, "studentModeButton"));
             compare(shellProbe.opened, []);
@@ -123,8 +124,9 @@ Item {
             const screen = makeScreen({learningLang: "de", knownLang: "pl"}, "en_US");
             mouseClick(findNamed(screen, "studentModeButton"));
             mouseClick(findNamed(screen, "teacherModeButton"));
+            mouseClick(findNamed(screen, "progressButton"));
             mouseClick(findNamed(screen, "profileButton"));
-            compare(shellProbe.opened, ["student de pl", "teacher de pl", "profile"]);
+            compare(shellProbe.opened, ["student de pl", "teacher de pl", "progress de pl", "profile"]);
         }
     }
 }

@@ -33,7 +33,7 @@ Item {
             const page = createTemporaryObject(pageComponent, window, {controller: shellProbe.makeProfile(false)});
             compare(visibleTexts(page, []), ["Profile", "NOT SIGNED IN", "username: ", "userid: ", "Change password",
                                              "Delete account", "Sign out", "Clear local data", "Upgrade account",
-                                             "Back"]);
+                                             "Progress", "Back"]);
         }
 
         function test_showsTheSignedInUser() {
@@ -41,7 +41,8 @@ Item {
             tryCompare(page.controller, "signedIn", true);
             compare(visibleTexts(page, []), ["Profile", "SIGNED IN", "username: sub-1", "userid: sub-1",
                                              "email: ada@example.com", "Change password", "Delete account",
-                                             "Sign out", "Clear local data", "Upgrade account", "Back"]);
+                                             "Sign out", "Clear local data", "Upgrade account", "Progress",
+                                             "Back"]);
         }
 
         function test_buttonsForwardToTheController() {
@@ -55,7 +56,8 @@ Item {
             })(page);
             mouseClick(buttons.find(button => button.text === "Change password"));
             mouseClick(buttons.find(button => button.text === "Upgrade account"));
-            compare(shellProbe.opened, ["change password", "upgrade"]);
+            mouseClick(buttons.find(button => button.text === "Progress"));
+            compare(shellProbe.opened, ["change password", "upgrade", "progress"]);
         }
     }
 }
