@@ -38,7 +38,7 @@ ScreenPage {
             Label {
                 text: "Known lang"
             }
-            ComboBox {
+            FocusingComboBox {
                 objectName: "knownLangBox"
                 Layout.preferredWidth: 200
                 model: screen.controller.languageNames
@@ -50,7 +50,7 @@ ScreenPage {
             Label {
                 text: "Learning lang"
             }
-            ComboBox {
+            FocusingComboBox {
                 objectName: "learningLangBox"
                 Layout.preferredWidth: 200
                 model: screen.controller.languageNames
