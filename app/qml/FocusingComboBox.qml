@@ -19,6 +19,8 @@ ComboBox {
     }
 
     onHighlightedIndexChanged: focusHighlighted()
+    // The box says its choice itself: the field inside that shows it is no control of its own.
+    Component.onCompleted: contentItem.Accessible.ignored = !editable
 
     Connections {
         target: box.popup

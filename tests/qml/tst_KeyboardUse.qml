@@ -147,6 +147,10 @@ Item {
             verify(languages.activeFocus, "the focus is back on the box");
         }
 
+        function test_the_field_showing_the_choice_is_no_control_of_its_own() {
+            verify(languages.contentItem.Accessible.ignored);
+        }
+
         function test_escape_leaves_the_list_with_the_focus_on_the_box() {
             languages.currentIndex = 0;
             languages.forceActiveFocus(Qt.TabFocusReason);
