@@ -60,7 +60,7 @@ ScreenPage {
                 Accessible.description: displayText
             }
         }
-        Label {
+        AlertLabel {
             objectName: "languageProblem"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 420
@@ -69,8 +69,6 @@ ScreenPage {
             color: "#B00020"
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         Button {
             objectName: "studentModeButton"

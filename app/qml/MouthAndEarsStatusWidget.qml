@@ -79,13 +79,11 @@ Item {
                 }
             }
         }
-        Label {
+        // Announced as it changes: a learner who cannot see it hears when to speak.
+        AlertLabel {
             objectName: "statusCaption"
             Layout.alignment: Qt.AlignHCenter
             text: widget.controller.caption
-            // Said as it changes: a learner who cannot see it hears when to speak.
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         Rectangle {
             objectName: "levelTrack"
