@@ -139,6 +139,11 @@ ScreenPage {
                 Material.background: modelData.selected ? Material.color(Material.LightGreen, Material.Shade100)
                                                         : screen.Material.dialogColor
                 Accessible.role: Accessible.ListItem
+                // Qt 6.4's Pane makes itself a panel once complete, whatever role it was given.
+                Accessible.onRoleChanged: {
+                    if (Accessible.role !== Accessible.ListItem)
+                        Accessible.role = Accessible.ListItem;
+                }
                 Accessible.name: modelData.revealed ? modelData.learning : modelData.known
                 Accessible.description: modelData.revealed ? "S: say the answer, Enter: select this answer"
                                                            : "A: show answer"
