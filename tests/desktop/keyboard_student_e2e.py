@@ -23,15 +23,17 @@ def first_card(window):
 def answer_by_hand(window, keys):
     """Answers the question asked with keys on the focused card, as a learner who
     hears the cards: shows the first card's answer when it is hidden, then selects
-    it. Returns the keys it took."""
-    window.find("Listening", ("alert message",))
+    it. Returns the keys it took and whether the answer was hidden."""
+    window.find("Listening", ("alert",))
     before = keys.pressed
     card = window.wait_for_focus(first_card(window).name, ("list item",))
-    if "A: show answer" in card.description:
+    hidden = "A: show answer" in card.description
+    if hidden:
         keys.type("a")
-        window.wait_until(lambda: "Enter: select" in window.focused().description, "the answer shown on the focused card")
+        window.wait_until(lambda: "Enter: select" in window.focused().description,
+                          "the answer shown on the focused card")
     keys.press("Enter")
-    return keys.pressed - before
+    return keys.pressed - before, hidden
 
 
 def run(program, server_binary, source_dir, model_dir):
@@ -43,15 +45,18 @@ def run(program, server_binary, source_dir, model_dir):
         keys.tab_to("Student mode")
         keys.press("Enter")
 
-        # The screen starts on its answer cards; the status says when it speaks and listens.
-        window.find("Speaking", ("alert message",))
-        faults += window.faults("student mode")
-        counts = []
-        for _ in range(2):
+        # The screen starts on its answer cards; the status announces when it listens. The
+        # greeting, the reply to "How are you?", the lesson chosen and its first question,
+        # whose answers are hidden.
+        counts, hidden = [], []
+        for _ in range(4):
             asked = first_card(window).name
-            counts.append(answer_by_hand(window, keys))
+            count, was_hidden = answer_by_hand(window, keys)
+            counts.append(count)
+            hidden.append(was_hidden)
+            faults += window.faults("student mode")
             window.wait_until(lambda: first_card(window).name != asked, "the next question's cards")
-        faults += window.faults("student mode, next question")
+        assert any(hidden), "no question with hidden answers was reached"
         assert not faults, "\n".join(faults)
         assert max(counts) <= MOST_KEYS_PER_ANSWER, f"keys per answer: {counts}"
         print(f"keyboard_student_e2e: passed; keys per answer by hand: {counts}")
