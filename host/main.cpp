@@ -3,6 +3,7 @@
 
 #include "LessonValidator/ValidatorCli.h"
 #include "OvASR/ModelDownloadCli.h"
+#include "Shell/AccessibleQuickItem.h"
 #include "Shell/CertificateTrust.h"
 #include "Shell/DesktopServices.h"
 #include "Shell/MainWidgetController.h"
@@ -68,6 +69,7 @@ int showStartupFailure(QApplication& application, const std::string& message) {
 int runWindow(int argc, char** argv) {
     // QApplication, not QGuiApplication: the picture picker is a QFileDialog.
     QApplication application(argc, argv);
+    orvalo::AccessibleQuickItem::install();
     QGuiApplication::setDesktopFileName(QStringLiteral("app.orvalo.Orvalo"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QString assetsRoot = orvalo::DirectoryAssetBundle::installedRoot();

@@ -8,6 +8,9 @@ Pane {
     id: card
 
     required property AnswerEditorWidgetController controller
+    // The variant whose field takes the focus once the variants are drawn anew, after
+    // the button pressed to add or delete one went away with them; -1 for none.
+    property int variantToFocus: -1
 
     padding: 8
     background: Rectangle {
@@ -26,13 +29,21 @@ Pane {
 
             Repeater {
                 model: card.controller.variants
+                onItemAdded: (index, row) => {
+                    if (index !== card.variantToFocus)
+                        return;
+                    card.variantToFocus = -1;
+                    row.field.forceActiveFocus(Qt.TabFocusReason);
+                }
 
                 RowLayout {
                     required property int index
                     required property string modelData
+                    readonly property Item field: variantField.field
                     Layout.fillWidth: true
 
                     LabeledTextField {
+                        id: variantField
                         Layout.fillWidth: true
                         name: qsTr("Answer (Learning Lang) %1").arg(parent.index + 1)
                         text: parent.modelData
@@ -44,7 +55,10 @@ Pane {
                         Accessible.name: qsTr("Delete answer variant")
                         ToolTip.visible: hovered
                         ToolTip.text: Accessible.name
-                        onClicked: card.controller.onDeleteAnswerVariant(parent.index)
+                        onClicked: {
+                            card.variantToFocus = activeFocus ? parent.index - 1 : -1;
+                            card.controller.onDeleteAnswerVariant(parent.index);
+                        }
                     }
                     ToolButton {
                         visible: parent.index === 0 && card.controller.canAddVariant
@@ -52,7 +66,10 @@ Pane {
                         Accessible.name: qsTr("Add answer variant")
                         ToolTip.visible: hovered
                         ToolTip.text: Accessible.name
-                        onClicked: card.controller.onAddAnswerVariant()
+                        onClicked: {
+                            card.variantToFocus = activeFocus ? card.controller.variants.length : -1;
+                            card.controller.onAddAnswerVariant();
+                        }
                     }
                 }
             }

@@ -53,15 +53,13 @@ ScreenPage {
             opacity: 0.7
             Accessible.name: text
         }
-        Label {
+        AlertLabel {
             objectName: "errorText"
             Layout.fillWidth: true
             visible: text.length > 0
             text: page.controller.errorText
             color: "#B00020"
             wrapMode: Text.Wrap
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         Label {
             objectName: "changedText"

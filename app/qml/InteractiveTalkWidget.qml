@@ -106,6 +106,20 @@ ScreenPage {
             model: screen.controller.answers
             Accessible.role: Accessible.List
             Accessible.name: "Answers"
+            // One Tab stop, where the screen starts: Up and Down move between the cards,
+            // keys act on the focused one.
+            activeFocusOnTab: true
+            focus: true
+            // The card the keyboard is on. Every change draws the cards anew and the list
+            // would start again at the top: the card keeps its place instead.
+            property int keptIndex: 0
+            function keep(index) {
+                keptIndex = Math.max(0, Math.min(index, count - 1));
+                currentIndex = keptIndex;
+            }
+            onModelChanged: keep(keptIndex)
+            Keys.onUpPressed: keep(keptIndex - 1)
+            Keys.onDownPressed: keep(keptIndex + 1)
             // Shown for as long as cards overflow: a card cut off at the bottom, as when the
             // window is short or a notice takes room above the screen, then reads as more to scroll to.
             ScrollBar.vertical: ScrollBar {
@@ -125,7 +139,34 @@ ScreenPage {
                 Material.background: modelData.selected ? Material.color(Material.LightGreen, Material.Shade100)
                                                         : screen.Material.dialogColor
                 Accessible.role: Accessible.ListItem
+                // Qt 6.4's Pane makes itself a panel once complete, whatever role it was given.
+                Accessible.onRoleChanged: {
+                    if (Accessible.role !== Accessible.ListItem)
+                        Accessible.role = Accessible.ListItem;
+                }
                 Accessible.name: modelData.revealed ? modelData.learning : modelData.known
+                Accessible.description: modelData.revealed ? "S: say the answer, Enter: select this answer"
+                                                           : "A: show answer"
+                // The list is the Tab stop, its cards are not; their buttons are for the pointer.
+                focusPolicy: Qt.ClickFocus
+                Keys.onPressed: event => {
+                    event.accepted = card.buttonsEnabled && card.act(event.key);
+                }
+
+                function act(key) {
+                    if (!modelData.revealed && key === Qt.Key_A) {
+                        screen.controller.showAnswer(index);
+                    } else if (modelData.revealed && key === Qt.Key_S) {
+                        screen.controller.sayAnswer(index);
+                    } else if (modelData.revealed && (key === Qt.Key_Return || key === Qt.Key_Enter)) {
+                        // The next question starts at its first card.
+                        card.ListView.view.keptIndex = 0;
+                        screen.controller.selectAnswer(index);
+                    } else {
+                        return false;
+                    }
+                    return true;
+                }
 
                 RowLayout {
                     anchors.left: parent.left
@@ -160,30 +201,33 @@ ScreenPage {
                     ToolButton {
                         visible: card.modelData.revealed
                         enabled: card.buttonsEnabled
+                        focusPolicy: Qt.NoFocus
                         text: "\u266a"
                         font.pixelSize: 20
                         Accessible.name: "Say the answer: " + card.modelData.learning
-                        ToolTip.text: "Say the answer"
+                        ToolTip.text: "Say the answer (S)"
                         ToolTip.visible: hovered
                         onClicked: screen.controller.sayAnswer(card.index)
                     }
                     ToolButton {
                         visible: card.modelData.revealed
                         enabled: card.buttonsEnabled
+                        focusPolicy: Qt.NoFocus
                         text: "\u2611"
                         font.pixelSize: 20
                         Accessible.name: "Select this answer: " + card.modelData.learning
-                        ToolTip.text: "Select this answer"
+                        ToolTip.text: "Select this answer (Enter)"
                         ToolTip.visible: hovered
                         onClicked: screen.controller.selectAnswer(card.index)
                     }
                     ToolButton {
                         visible: !card.modelData.revealed
                         enabled: card.buttonsEnabled
+                        focusPolicy: Qt.NoFocus
                         text: "\u25c9"
                         font.pixelSize: 20
                         Accessible.name: "Show answer: " + card.modelData.known
-                        ToolTip.text: "Show answer"
+                        ToolTip.text: "Show answer (A)"
                         ToolTip.visible: hovered
                         onClicked: screen.controller.showAnswer(card.index)
                     }

@@ -157,11 +157,9 @@ ScreenPage {
             color: "#323232"
         }
 
-        Label {
+        AlertLabel {
             text: editor.controller.saver.message
             color: "white"
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
     }
 }

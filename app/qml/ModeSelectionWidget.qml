@@ -38,7 +38,7 @@ ScreenPage {
             Label {
                 text: "Known lang"
             }
-            ComboBox {
+            FocusingComboBox {
                 objectName: "knownLangBox"
                 Layout.preferredWidth: 200
                 model: screen.controller.languageNames
@@ -50,7 +50,7 @@ ScreenPage {
             Label {
                 text: "Learning lang"
             }
-            ComboBox {
+            FocusingComboBox {
                 objectName: "learningLangBox"
                 Layout.preferredWidth: 200
                 model: screen.controller.languageNames
@@ -60,7 +60,7 @@ ScreenPage {
                 Accessible.description: displayText
             }
         }
-        Label {
+        AlertLabel {
             objectName: "languageProblem"
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 420
@@ -69,8 +69,6 @@ ScreenPage {
             color: "#B00020"
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
         }
         Button {
             objectName: "studentModeButton"

@@ -51,7 +51,7 @@ Dialog {
         Label {
             text: "Speech synthesis voice"
         }
-        ComboBox {
+        FocusingComboBox {
             objectName: "voiceBox"
             Layout.fillWidth: true
             model: dialog.controller.voiceNames
@@ -65,7 +65,7 @@ Dialog {
             visible: dialog.controller.hasVariants
             text: "Voice variant"
         }
-        ComboBox {
+        FocusingComboBox {
             objectName: "variantBox"
             Layout.fillWidth: true
             visible: dialog.controller.hasVariants

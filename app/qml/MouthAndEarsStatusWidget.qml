@@ -79,7 +79,8 @@ Item {
                 }
             }
         }
-        Label {
+        // Announced as it changes: a learner who cannot see it hears when to speak.
+        AlertLabel {
             objectName: "statusCaption"
             Layout.alignment: Qt.AlignHCenter
             text: widget.controller.caption

@@ -37,7 +37,7 @@ ScreenPage {
                 Layout.alignment: Qt.AlignHCenter
                 text: page.controller.signedIn ? "SIGNED IN" : "NOT SIGNED IN"
             }
-            Label {
+            AlertLabel {
                 objectName: "statusProblemText"
                 Layout.fillWidth: true
                 visible: text.length > 0
@@ -45,8 +45,6 @@ ScreenPage {
                 color: "#B00020"
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
             }
             Label {
                 objectName: "userNameText"

@@ -94,15 +94,13 @@ Item {
                 opacity: 0.7
                 Accessible.name: text
             }
-            Label {
+            AlertLabel {
                 objectName: "errorText"
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: wrapper.controller.errorText
                 color: "#B00020"
                 wrapMode: Text.Wrap
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
             }
             BusyIndicator {
                 Layout.alignment: Qt.AlignHCenter

@@ -8,14 +8,10 @@ closed.
     editor_speech_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR MODEL_DIR
 """
 
-import os
 import subprocess
-import sys
 import time
 
-from window_e2e import app_window, create_account, main
-
-AUDIO_SERVICES = ("PULSE_SERVER", "PULSE_CLIENTCONFIG", "SPEECHD_ADDRESS")
+from window_e2e import app_window, audio_services, create_account, main
 
 
 def learner_says(text):
@@ -23,11 +19,7 @@ def learner_says(text):
 
 
 def run(program, server_binary, source_dir, model_dir):
-    missing = [key for key in AUDIO_SERVICES if key not in os.environ]
-    if missing:
-        sys.exit("editor_speech_e2e: start the audio services first (scripts/start-audio.sh); missing " +
-                 ", ".join(missing))
-    audio = {key: os.environ[key] for key in AUDIO_SERVICES}
+    audio = audio_services("editor_speech_e2e")
     with app_window("editor-e2e", program, server_binary, source_dir,
                     dict(audio, ORVALO_MODEL_DIR=model_dir)) as (window, _):
         create_account(window)

@@ -2,8 +2,9 @@
 """The real orvalo_team window used with the keyboard only, as a person who
 cannot use a mouse would, and read over AT-SPI as a screen reader does: every
 step is a key, and after each one the focus must be where the next step starts.
-On each screen reached, the accessibility tree is checked: every control a user
-acts on has a name, and no list reads as a filler.
+On each screen reached, the accessibility tree is read against the window
+test's table of faults (a control without a name, a wrong role, a readable
+password...).
 
     keyboard_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
 """
@@ -13,11 +14,6 @@ from window_e2e import EMAIL, PASSWORD, app_window, main
 # X keysyms of the keys a keyboard user has.
 KEYS = {"Tab": 0xff09, "Shift+Tab": 0xfe20, "Enter": 0xff0d, "keypad Enter": 0xff8d, "Escape": 0xff1b,
         "Down": 0xff54, "Up": 0xff52}
-# Roles a user acts on: each needs a name a screen reader can say.
-INTERACTIVE = {"push button", "toggle button", "check box", "radio button", "combo box", "entry", "slider",
-               "spin button", "list item", "menu item"}
-# Roles the screens once had where they do not belong.
-WRONG = {"filler"}
 
 
 class Keyboard:
@@ -44,43 +40,35 @@ class Keyboard:
         raise AssertionError(f"'{name}' not reached in {most} Tabs")
 
 
-def check_tree(window, screen):
-    """The accessibility tree of the screen that shows: its problems, one line each."""
-    problems = []
-    for node in window.controls():
-        role = node.getRoleName()
-        if role in WRONG:
-            problems.append(f"{screen}: a {role} named '{node.name}'")
-        if role in INTERACTIVE and not node.name:
-            problems.append(f"{screen}: a {role} without a name (description '{node.description}')")
-    return problems
+def sign_up(window, keys):
+    """From the onboarding page to the mode selection of a new account, by keys;
+    the faults of the screens on the way."""
+    # Onboarding: its one button has the focus; Enter presses it.
+    window.wait_for_focus("Sign in", ("push button",))
+    faults = window.faults("onboarding")
+    keys.press("Enter")
+    window.wait_for_focus("E-mail")
+    keys.tab_to("Create account")
+    keys.press("keypad Enter")
+    # The sign-up step starts at its empty e-mail field, not at its last button.
+    window.wait_for_focus("E-mail")
+    keys.type(EMAIL)
+    keys.press("Tab")
+    window.wait_for_focus("Password", ("password text",))
+    keys.type(PASSWORD)
+    faults += window.faults("sign up")
+    keys.press("Enter")  # the field's own Enter sends the form
+
+    # Mode selection starts at its first control.
+    window.find("Version 0.5.14")
+    window.wait_for_focus("Known lang", ("combo box",))
+    return faults + window.faults("mode selection")
 
 
 def run(program, server_binary, source_dir):
     with app_window("keyboard-e2e", program, server_binary, source_dir) as (window, _):
         keys = Keyboard(window)
-        problems = []
-
-        # Onboarding: its one button has the focus; Enter presses it.
-        window.wait_for_focus("Sign in", ("push button",))
-        problems += check_tree(window, "onboarding")
-        keys.press("Enter")
-        window.wait_for_focus("E-mail")
-        keys.tab_to("Create account")
-        keys.press("keypad Enter")
-        # The sign-up step starts at its empty e-mail field, not at its last button.
-        window.wait_for_focus("E-mail")
-        keys.type(EMAIL)
-        keys.press("Tab")
-        window.wait_for_focus("Password", ("password text",))
-        keys.type(PASSWORD)
-        problems += check_tree(window, "sign up")
-        keys.press("Enter")  # the field's own Enter sends the form
-
-        # Mode selection starts at its first control.
-        window.find("Version 0.5.14")
-        window.wait_for_focus("Known lang", ("combo box",))
-        problems += check_tree(window, "mode selection")
+        problems = sign_up(window, keys)
 
         # Teacher mode: the lesson list is one Tab stop; its rows take Up and Down.
         keys.tab_to("Teacher mode")
@@ -90,7 +78,7 @@ def run(program, server_binary, source_dir):
         keys.press("Down")
         second_row = window.focused()
         assert second_row.getRoleName() == "list item" and second_row.name != first_row.name, second_row.name
-        problems += check_tree(window, "teacher mode")
+        problems += window.faults("teacher mode")
         keys.tab_to("Back")
         keys.press("Enter")
         # Back on mode selection the focus is where it was left.
@@ -101,11 +89,11 @@ def run(program, server_binary, source_dir):
         keys.tab_to("Profile")
         keys.press("Enter")
         window.find("email: " + EMAIL)
-        problems += check_tree(window, "profile")
+        problems += window.faults("profile")
         keys.tab_to("Delete account")
         keys.press("Enter")
         window.wait_for_focus("Cancel", ("push button",))
-        problems += check_tree(window, "confirmation dialog")
+        problems += window.faults("confirmation dialog")
         keys.press("Escape")
         window.wait_for_focus("Delete account")
         window.lacks("Yes")

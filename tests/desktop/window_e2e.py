@@ -3,7 +3,7 @@
 orvalo-server, by the controls' accessible names over AT-SPI (as a screen
 reader would): onboarding, create account, mode selection, teacher mode with
 the generator's status, student mode, profile, change password, sign out, sign in with the new
-password, delete the account.
+password, delete the account. Every screen visited is read against RULES.
 
     window_e2e.py ORVALO_TEAM ORVALO_SERVER SOURCE_DIR
 """
@@ -21,6 +21,44 @@ from gi.repository import GLib
 EMAIL = "window.test@example.com"
 PASSWORD = "First#Pass1"
 NEW_PASSWORD = "Second#Pass2"
+
+
+# Roles a user acts on: each needs a name a screen reader can say.
+INTERACTIVE = {"push button", "toggle button", "check box", "radio button", "combo box", "entry", "text",
+               "password text", "slider", "spin button", "list item", "menu item"}
+# Roles the screens once had where they do not belong: screens as tabs, dialogs'
+# button rows as tab bars, lists as fillers.
+WRONG = {"filler", "page tab", "page tab list"}
+
+
+def readable_text(node):
+    try:
+        return node.queryText().getText(0, -1)
+    except NotImplementedError:
+        return ""
+
+
+# What no control of any screen may be: (the fault, a test on a node and its states).
+RULES = (
+    ("without a name", lambda node, states: node.getRoleName() in INTERACTIVE and not node.name),
+    ("in a wrong role", lambda node, states: node.getRoleName() in WRONG),
+    ("a label said to take the focus", lambda node, states: node.getRoleName() == "label" and "focusable" in states),
+    ("read-only yet said to be editable", lambda node, states: {"read only", "editable"} <= states),
+    ("a password whose text can be read",
+     lambda node, states: node.getRoleName() == "password text" and any(
+         secret in readable_text(node) for secret in (PASSWORD, NEW_PASSWORD))),
+)
+
+
+AUDIO_SERVICES = ("PULSE_SERVER", "PULSE_CLIENTCONFIG", "SPEECHD_ADDRESS")
+
+
+def audio_services(test):
+    """The private audio services of scripts/start-audio.sh, for the app to speak and listen on."""
+    missing = [key for key in AUDIO_SERVICES if key not in os.environ]
+    if missing:
+        sys.exit(f"{test}: start the audio services first (scripts/start-audio.sh); missing " + ", ".join(missing))
+    return {key: os.environ[key] for key in AUDIO_SERVICES}
 
 
 class DisplayRefused(Exception):
@@ -117,11 +155,11 @@ class Window:
 
     @staticmethod
     def _named(node, name):
-        # Qt Quick gives a password field's name to the bus as empty; its
-        # description is the field's placeholder, which says what it is.
-        if node.getRoleName() == "password text" and not node.name:
-            return node.description == name
         return node.name == name
+
+    def wait_until(self, probe, what, seconds=30):
+        """Waits until `probe` returns something true, and returns it."""
+        return self._wait(probe, what, seconds)
 
     def find(self, name, roles=None):
         def probe():
@@ -194,6 +232,17 @@ class Window:
         """Every control that shows."""
         return list(self._nodes(self._app))
 
+    def faults(self, screen):
+        """The accessibility tree of the screen that shows, read against RULES: its faults, one line each."""
+        faults = []
+        for node in self.controls():
+            states = {self.atspi.stateToString(state) for state in node.getState().getStates()}
+            for fault, found in RULES:
+                if found(node, states):
+                    faults.append(f"{screen}: a {node.getRoleName()} named '{node.name}' "
+                                  f"(description '{node.description}'), {fault}")
+        return faults
+
     def type_into(self, name, text):
         field = self.find(name, ("text", "password text", "entry"))
         field.queryComponent().grabFocus()
@@ -223,6 +272,8 @@ def create_account(window):
 def run(program, server_binary, source_dir):
     with app_window("window-e2e", program, server_binary, source_dir) as (window, session):
         create_account(window)
+        # Each screen visited is read as a screen reader reads it; the faults are told at the end.
+        faults = window.faults("mode selection")
         known = window.find("Known lang", ("combo box",))
         learning = window.find("Learning lang", ("combo box",))
         assert known.description == "German", known.description  # LANG=de_DE
@@ -231,12 +282,14 @@ def run(program, server_binary, source_dir):
         # Teacher mode lists the pair's lessons, the shipped ones among them.
         window.press("Teacher mode")
         window.find("Edit At the café")
+        faults += window.faults("teacher mode")
         # Generating a lesson: this session's server has no language model, so the
         # status screen says so at once and offers no generation.
         window.press("Generate with AI")
         window.find("Generating lesson status: None")
         window.find("Lesson generation is not configured on this server.")
         window.find("Remaining lesson generate actions quota: 10")
+        faults += window.faults("lesson generation status")
         window.lacks("Generate new lesson")
         window.lacks("Upgrade account")
         window.press("Back")
@@ -246,14 +299,17 @@ def run(program, server_binary, source_dir):
         # why it cannot talk and goes back once that is read.
         window.press("Student mode")
         window.find("Initialization problem")
+        faults += window.faults("error dialog")
         window.press("Close")
         window.find("Version 0.5.14")
 
         window.press("Profile")
         window.find("email: " + EMAIL)
+        faults += window.faults("profile")
         window.press("Change password")
         window.type_into("Current password", PASSWORD)
         window.type_into("New password", NEW_PASSWORD)
+        faults += window.faults("change password")
         window.press("Change password")
         window.find("Your password is changed.")
         window.press("Back")
@@ -262,10 +318,13 @@ def run(program, server_binary, source_dir):
         window.press("Sign in")  # the onboarding page again
         assert window.text_in("E-mail") == EMAIL, "the form keeps the address after signing out"
         window.type_into("Password", NEW_PASSWORD)
+        faults += window.faults("sign in")
         window.press("Sign in")
         window.press("Profile")
         window.find("email: " + EMAIL)
         window.press("Delete account")
+        window.find("Yes")
+        faults += window.faults("confirmation dialog")
         window.press("Yes")
         window.find("Learn foreign languages by listening and speaking.\n"
                     "This App speaks and listens to your answers.\n"
@@ -277,6 +336,7 @@ def run(program, server_binary, source_dir):
             "ClientId": "orvalodesktop", "AuthFlow": "USER_PASSWORD_AUTH",
             "AuthParameters": {"USERNAME": EMAIL, "PASSWORD": NEW_PASSWORD}})
         assert status == 400 and answer.get("__type") == "NotAuthorizedException", (status, answer)
+        assert not faults, "\n".join(faults)
         print("window_e2e: passed")
 
 

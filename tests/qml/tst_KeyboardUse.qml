@@ -39,6 +39,10 @@ Item {
             id: afterArea
             text: "After"
         }
+        FocusingComboBox {
+            id: languages
+            model: ["German", "English", "Polish"]
+        }
     }
 
     ListView {
@@ -122,6 +126,41 @@ Item {
             compare(area.text, "", "no tab character typed");
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier);
             verify(area.area.activeFocus, "Shift+Tab comes back");
+        }
+
+        // A screen reader says what has the focus: while arrowing in an open list, that is the entry reached.
+        function test_the_highlighted_entry_of_an_open_combo_box_has_the_focus() {
+            languages.currentIndex = 0;
+            languages.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            tryVerify(() => languages.popup.opened);
+            tryCompare(root.Window.activeFocusItem, "text", "German");
+            keyClick(Qt.Key_Down);
+            tryCompare(root.Window.activeFocusItem, "text", "English");
+            keyClick(Qt.Key_Down);
+            tryCompare(root.Window.activeFocusItem, "text", "Polish");
+            keyClick(Qt.Key_Up);
+            tryCompare(root.Window.activeFocusItem, "text", "English");
+            keyClick(Qt.Key_Return);
+            tryVerify(() => !languages.popup.visible);
+            compare(languages.currentIndex, 1, "Enter chose the entry reached");
+            verify(languages.activeFocus, "the focus is back on the box");
+        }
+
+        function test_the_field_showing_the_choice_is_no_control_of_its_own() {
+            verify(languages.contentItem.Accessible.ignored);
+        }
+
+        function test_escape_leaves_the_list_with_the_focus_on_the_box() {
+            languages.currentIndex = 0;
+            languages.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            tryVerify(() => languages.popup.opened);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Escape);
+            tryVerify(() => !languages.popup.visible);
+            compare(languages.currentIndex, 0, "nothing chosen");
+            verify(languages.activeFocus, "the focus is back on the box");
         }
 
         function test_a_focused_row_below_the_list_scrolls_into_sight() {

@@ -108,6 +108,24 @@ Item {
             tryVerify(() => teacher.calls().includes("update id-1 v1"), 1000, teacher.calls().join("; "));
         }
 
+        // The button pressed goes away with the variants drawn anew: the focus goes to a field, not nowhere.
+        function test_variantButtonsLeaveTheFocusOnAVariant_data() {
+            return [
+                {tag: "add", button: "Add answer variant", variants: 3, field: "Answer (Learning Lang) 3"},
+                {tag: "delete", button: "Delete answer variant", variants: 1, field: "Answer (Learning Lang) 1"},
+            ];
+        }
+        function test_variantButtonsLeaveTheFocusOnAVariant(data) {
+            const view = open();
+            const button = named(view, data.button);
+            button.forceActiveFocus(Qt.TabFocusReason);
+            keyClick(Qt.Key_Space);
+            tryVerify(() => view.controller.cards.questions[0].answers[0].variants.length === data.variants);
+            const focused = screen.Window.activeFocusItem;
+            verify(focused !== null, "something has the focus");
+            compare(focused.Accessible.name, data.field);
+        }
+
         function test_theValidateButtonSaysWhatItDoes() {
             const view = open();
             const validate = named(view, "Validate answer");

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
 
@@ -41,6 +43,19 @@ void reach(StudentScreenProbe& student, const QString& sentence) {
 void shoot(QQuickView& view, const QDir& folder, const char* name) {
     if (!saveShot(view, folder.filePath(QString::fromLatin1(name) + ".png")))
         std::exit(1);
+}
+
+// The focus frame the main view draws around the control the keyboard is on.
+void addFocusFrame(QQuickView& view) {
+    QQmlComponent frame(view.engine());
+    frame.setData("import Orvalo\nFocusFrame {}", QUrl());
+    auto* item = qobject_cast<QQuickItem*>(frame.create());
+    if (!item) {
+        std::fprintf(stderr, "no focus frame: %s\n", qPrintable(frame.errorString()));
+        std::exit(1);
+    }
+    item->setParent(view.rootObject());
+    item->setParentItem(view.rootObject());
 }
 
 } // namespace
@@ -96,5 +111,12 @@ int main(int argc, char** argv) {
     student.say(QStringLiteral("no"));
     reach(student, QStringLiteral("Great! What do you want to talk about?"));
     shoot(view, folder, "student-progress-unsent"); // the second run's save failed: it waits on this computer
+
+    // By keyboard: the cards are one Tab stop, and the frame shows the card the keys act on.
+    addFocusFrame(view);
+    view.rootObject()->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::qWait(300);
+    shoot(view, folder, "student-keyboard-focus");
     return 0;
 }
