@@ -1,6 +1,8 @@
 #include "InteractiveTalkWidgetController.h"
 
 #include "Async/DetachedTask.h"
+#include "LessonModel/NearMissFinder.h"
+#include "NearMissNotice.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "TalkStateMachine/BasicTalkState.h"
@@ -217,8 +219,11 @@ QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource sourc
         co_return;
     const Self self(this);
     const auto [answer, nextState] = _talkStateMachine->getNextStateFromAnswer(text);
-    if (!nextState)
+    if (!nextState) {
+        if (source == AnswerSource::ByVoice)
+            _showNearMiss(text);
         co_return;
+    }
     const auto found = std::find(_answers.begin(), _answers.end(), answer);
     const bool displayed = found != _answers.end();
     const auto position = static_cast<std::size_t>(found - _answers.begin());
@@ -390,11 +395,26 @@ void InteractiveTalkWidgetController::_recordPractice(const Answer* answer, Answ
 }
 
 void InteractiveTalkWidgetController::_setShowRecognizedText(const std::string& text) {
+    // Whatever the box shows next, a near miss shown under it was about the text before.
+    _setNearMiss({});
     const QString lower = qText(text).toLower();
     if (lower == _recognizedText)
         return;
     _recognizedText = lower;
     emit recognizedTextChanged();
+}
+
+void InteractiveTalkWidgetController::_showNearMiss(const std::string& heard) {
+    const auto nearMiss = NearMissFinder::findNearMiss(_talkStateMachine->currentState()->answersToMatch(), heard);
+    if (nearMiss)
+        _setNearMiss(NearMissNotice::forView(*nearMiss, qText(heard)));
+}
+
+void InteractiveTalkWidgetController::_setNearMiss(QVariantMap nearMiss) {
+    if (nearMiss == _nearMiss)
+        return;
+    _nearMiss = std::move(nearMiss);
+    emit nearMissChanged();
 }
 
 void InteractiveTalkWidgetController::_reportIfQuestion(const AnswerPtr& answer, AnswerEvent event) {

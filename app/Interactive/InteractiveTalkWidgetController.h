@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -70,6 +71,10 @@ class InteractiveTalkWidgetController : public ScreenController {
     Q_PROPERTY(QString sentenceKnown READ sentenceKnown NOTIFY sentenceChanged)
     /// The "You say:" box: the last recognised text in lower case.
     Q_PROPERTY(QString recognizedText READ recognizedText NOTIFY recognizedTextChanged)
+    /// Under the "You say:" box, the accepted variant a spoken answer came close
+    /// to without matching (NearMissNotice); empty when there is none. It goes
+    /// with the next recognised text or question and accepts nothing.
+    Q_PROPERTY(QVariantMap nearMiss READ nearMiss NOTIFY nearMissChanged)
     /// "Repeat question" works: the speech controller allows it and no accepted answer is highlighted.
     Q_PROPERTY(bool canRepeatQuestion READ canRepeatQuestion NOTIFY canRepeatQuestionChanged)
     /// The busy layer: while the speech controller initialises or the screen works.
@@ -96,6 +101,7 @@ public:
     QString sentenceLearning() const;
     QString sentenceKnown() const;
     QString recognizedText() const { return _recognizedText; }
+    QVariantMap nearMiss() const { return _nearMiss; }
     bool canRepeatQuestion() const;
     bool busyLayerShown() const;
     QVariantList answers() const { return _answerCards; }
@@ -129,6 +135,7 @@ public:
 signals:
     void sentenceChanged();
     void recognizedTextChanged();
+    void nearMissChanged();
     void canRepeatQuestionChanged();
     void busyLayerShownChanged();
     void answersChanged();
@@ -153,6 +160,9 @@ private:
     QCoro::Task<> _listen();
     void _updateAnswerList();
     void _setShowRecognizedText(const std::string& text);
+    /// Shows the near miss of a spoken text that matched no answer, if it has one.
+    void _showNearMiss(const std::string& heard);
+    void _setNearMiss(QVariantMap nearMiss);
     void _startPointsBaloon() { _balloon.start(); }
     void _stopPointsBaloon() { _balloon.stop(); }
     void _reportIfQuestion(const AnswerPtr& answer, AnswerEvent event);
@@ -195,6 +205,7 @@ private:
 
     // What the view last saw.
     QString _recognizedText;
+    QVariantMap _nearMiss;
     TranslationPair _shownSentence;
     QVariantList _answerCards;
     bool _shownCanRepeat = false;

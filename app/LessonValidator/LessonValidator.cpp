@@ -1,6 +1,7 @@
 #include "LessonValidator.h"
 
 #include "LessonModel/LessonOperations.h"
+#include "LessonModel/NearMissFinder.h"
 #include "OvASR/OvASRBuilder.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
@@ -71,13 +72,15 @@ QCoro::Task<> LessonValidator::validateAnswer(AnswerPtr answer) {
     auto recognizing = _asr->recognize(std::move(speech));
     const std::string recognized = co_await recognizing;
     const bool matched = LessonOperations::selectAnswerFromList({answer}, recognized) != nullptr;
+    std::optional<ClosestVariant> closest;
     if (matched) {
         ++_report.correct;
     } else {
         log("       Answer didn't match: " + recognized + ".");
         ++_report.failed;
+        closest = NearMissFinder::closestVariant({answer}, recognized);
     }
-    _report.entries.push_back({text, recognized, matched});
+    _report.entries.push_back({text, recognized, matched, std::move(closest)});
 }
 
 QCoro::Task<> LessonValidator::dispose() {

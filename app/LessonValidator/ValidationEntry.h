@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LessonModel/ClosestVariant.h"
+
+#include <optional>
 #include <string>
 
 namespace orvalo {
@@ -10,6 +13,9 @@ struct ValidationEntry {
     std::string originalText;
     std::string recognizedText;
     bool isCorrect = false;
+    /// For a failed check, the answer's variant nearest to the recognised
+    /// text: tells a misheard answer from a lesson that lacks a wording.
+    std::optional<ClosestVariant> closest;
 };
 
 } // namespace orvalo

@@ -38,6 +38,15 @@ std::string percentText(int correct, int total) {
     return text;
 }
 
+// "Voy a Madrid (0.11)"; empty for a matched check or when nothing was heard.
+std::string closestText(const ValidationEntry& entry) {
+    if (!entry.closest)
+        return {};
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.2f", entry.closest->distance);
+    return entry.closest->variant + " (" + distance + ")";
+}
+
 } // namespace
 
 std::string ValidationReport::toCsv() const {
@@ -45,9 +54,10 @@ std::string ValidationReport::toCsv() const {
     std::string csv = quotedLine({"Total: " + std::to_string(total), "Failed: " + std::to_string(failed),
                                   "Correct: " + std::to_string(correct),
                                   "Correct: " + percentText(correct, total) + "%"});
-    csv += quotedLine({"Original Text", "Recognized Text", "Is Correct"});
+    csv += quotedLine({"Original Text", "Recognized Text", "Is Correct", "Closest Variant"});
     for (const auto& entry : entries)
-        csv += quotedLine({entry.originalText, entry.recognizedText, entry.isCorrect ? "true" : "false"});
+        csv += quotedLine(
+            {entry.originalText, entry.recognizedText, entry.isCorrect ? "true" : "false", closestText(entry)});
     return csv;
 }
 

@@ -23,7 +23,9 @@ public:
     static void checkWritable(const std::string& path);
 
     /// The CSV text: every field in double quotes (texts unescaped), ";"
-    /// between fields, LF after every line.
+    /// between fields, LF after every line. An entry's line holds the original
+    /// and recognised texts, "true" or "false", and last, for a failed check,
+    /// the closest variant with its distance, as "Voy a Madrid (0.11)".
     std::string toCsv() const;
 };
 

@@ -95,6 +95,43 @@ ScreenPage {
             }
         }
 
+        // A spoken answer that came close: the expected words, marked where it
+        // differed. Read out as one sentence, so its words are not read again.
+        Flow {
+            objectName: "nearMiss"
+            readonly property var nearMiss: screen.controller.nearMiss
+            Layout.fillWidth: true
+            visible: nearMiss.words !== undefined
+            spacing: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: visible ? nearMiss.spoken : ""
+
+            Label {
+                text: qsTr("Almost:")
+                Accessible.ignored: true
+            }
+            Repeater {
+                model: parent.nearMiss.words
+                delegate: Label {
+                    required property var modelData
+                    objectName: "nearMissWord"
+                    text: modelData.text
+                    font.bold: modelData.mark !== "same"
+                    font.underline: modelData.mark === "missing"
+                    font.strikeout: modelData.mark === "extra"
+                    color: modelData.mark === "same" ? screen.Material.foreground
+                         : modelData.mark === "extra" ? screen.Material.hintTextColor
+                         : Material.color(Material.DeepOrange)
+                    Accessible.ignored: true
+                }
+            }
+            Label {
+                text: qsTr("— you said %1").arg(parent.nearMiss.heard)
+                color: screen.Material.hintTextColor
+                Accessible.ignored: true
+            }
+        }
+
         ListView {
             objectName: "answerList"
             Layout.fillWidth: true

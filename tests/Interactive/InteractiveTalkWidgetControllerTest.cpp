@@ -101,6 +101,66 @@ TEST_F(StudentScreen, ARecognisedTextThatMatchesNothingStaysInTheBoxAndListening
     EXPECT_EQ(sentence.count(), 0);
 }
 
+TEST_F(StudentScreen, ANearMissShowsTheExpectedWordsMarkedAndAcceptsNothing) {
+    reachQuestion();
+    say("yes");
+    reach(kDog);
+    QSignalSpy nearMissChanged(screen.get(), &InteractiveTalkWidgetController::nearMissChanged);
+    QSignalSpy sentence(screen.get(), &InteractiveTalkWidgetController::sentenceChanged);
+    // Read one event-loop turn after the recognised text reached the box.
+    QVariantMap nearMissNextTurn;
+    QObject::connect(screen.get(), &InteractiveTalkWidgetController::recognizedTextChanged, screen.get(), [&] {
+        QMetaObject::invokeMethod(screen.get(), [&] { nearMissNextTurn = screen->nearMiss(); }, Qt::QueuedConnection);
+    });
+    say("It is a dock");
+    EXPECT_EQ(screen->recognizedText(), "it is a dock");
+    const QVariantMap nearMiss = screen->nearMiss();
+    EXPECT_EQ(nearMissNextTurn, nearMiss) << "shown in the same turn as the recognised text";
+    EXPECT_EQ(nearMiss["heard"], "It is a dock");
+    EXPECT_EQ(nearMiss["spoken"], "Almost: it is a dog — you said It is a dock; different: dog (you said dock)");
+    QStringList marked;
+    for (const auto& word : nearMiss["words"].toList())
+        marked << word.toMap()["text"].toString() + ":" + word.toMap()["mark"].toString();
+    EXPECT_EQ(marked, (QStringList{"it:same", "is:same", "a:same", "dog:different"}));
+    EXPECT_EQ(nearMissChanged.count(), 1);
+    EXPECT_EQ(speechState(), MouthAndEarsState::Listening) << "nothing accepted";
+    EXPECT_TRUE(screen->answerButtonsEnabled());
+    EXPECT_TRUE(timesOf(kDog, "it is a dog")["timeToAnswerWithoutHelp"].is_null());
+    EXPECT_EQ(sentence.count(), 0);
+}
+
+TEST_F(StudentScreen, ANearMissStaysUntilTheNextRecognitionOrQuestion) {
+    reachQuestion();
+    say("yes");
+    reach(kDog);
+    say("is it a dog");
+    const auto swapped = screen->nearMiss()["words"].toList();
+    ASSERT_EQ(swapped.size(), 4);
+    EXPECT_EQ(swapped[0].toMap()["mark"], "different");
+    EXPECT_EQ(swapped[1].toMap()["mark"], "different");
+    say("what");
+    EXPECT_TRUE(screen->nearMiss().isEmpty()) << "the next recognition takes it away";
+    say("it is dog");
+    EXPECT_EQ(screen->nearMiss()["words"].toList()[2].toMap()["mark"], "missing");
+    screen->repeatQuestion();
+    EXPECT_TRUE(screen->nearMiss().isEmpty()) << "the question said again takes it away";
+    reach(kDog);
+    say("it is a dok");
+    EXPECT_FALSE(screen->nearMiss().isEmpty());
+    say("it is a dog");
+    EXPECT_TRUE(screen->nearMiss().isEmpty()) << "an accepted answer shows none";
+    reach(kInvitation);
+}
+
+TEST_F(StudentScreen, ATextFarFromEveryAnswerShowsNoNearMiss) {
+    reachQuestion();
+    QSignalSpy nearMissChanged(screen.get(), &InteractiveTalkWidgetController::nearMissChanged);
+    for (const auto* heard : {"I don't know", "cats", "", "yeah"})
+        say(heard);
+    EXPECT_EQ(nearMissChanged.count(), 0);
+    EXPECT_TRUE(screen->nearMiss().isEmpty());
+}
+
 TEST_F(StudentScreen, SpokenAnswersInTheGreetingAndSelectionStartTheBalloonButRecordNoTiming) {
     open();
     finishSpeaking();

@@ -105,6 +105,27 @@ TEST(LessonValidator, ChecksTheTitleFirstThenEveryAnswerInOrder) {
     EXPECT_FALSE(entries[3].isCorrect);
 }
 
+TEST(LessonValidator, AFailedCheckNamesTheAnswersClosestVariant) {
+    ValidatorRun run("es");
+    run.asr->answers = {"Gracias, estoy bien. Voy a Madrid.", "Gracias, estoy bien. Boy a Madrid.",
+                        "Gracias, estoy bien. Voy a Madrid en tren.", ""};
+    const auto madrid = answer({"Voy a Madrid", "Vamos a Madrid"});
+    const auto train = answer({"Voy en tren"});
+    const auto bus = answer({"En autobús"});
+    printedLines([&] { runTask(run.validator.validate(lesson("Voy a Madrid", {{madrid, train, bus}}))); });
+    const auto& entries = run.validator.report().entries;
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_FALSE(entries[0].closest) << "a matched check has none";
+    ASSERT_TRUE(entries[1].closest);
+    EXPECT_EQ(entries[1].closest->variant, "Voy a Madrid");
+    EXPECT_NEAR(entries[1].closest->distance, 1.0 / 9, 1e-9);
+    ASSERT_TRUE(entries[2].closest);
+    EXPECT_EQ(entries[2].closest->variant, "Voy en tren") << "the checked answer's own variants only";
+    EXPECT_NEAR(entries[2].closest->distance, 1.0 / 3, 1e-9);
+    EXPECT_FALSE(entries[3].closest) << "nothing heard";
+    EXPECT_FALSE(entries[3].isCorrect);
+}
+
 TEST(LessonValidator, TheScoreAfterEachLessonCountsTheWholeRun) {
     ValidatorRun run;
     run.asr->answers = {"first", "", "", ""};

@@ -19,7 +19,7 @@ std::string fileText(const QString& path) {
 ValidationReport reportOf(int correct, int failed) {
     ValidationReport report;
     for (int i = 0; i < correct + failed; ++i)
-        report.entries.push_back({"a" + std::to_string(i), "", i < correct});
+        report.entries.push_back({"a" + std::to_string(i), "", i < correct, {}});
     return report;
 }
 
@@ -51,16 +51,18 @@ TEST(ValidationReport, WritesEveryFieldQuotedWithLfAndInnerQuotesDoubled) {
     QTemporaryDir dir;
     ValidationReport report;
     report.failed = 99; // stale counts are recounted
-    report.entries = {{"It's blue", " it's blue", true},
-                      {R"(He said "hi"; bye)", R"("")", false},
-                      {"Dzień dobry", "dzien", false}};
+    report.entries = {{"It's blue", " it's blue", true, {}},
+                      {R"(He said "hi"; bye)", R"("")", false, {}},
+                      {"Dzień dobry", "dzien", false, ClosestVariant{nullptr, "Dzień dobry", 0.5, {}}},
+                      {"Voy a Madrid", "boy a madrid", false, ClosestVariant{nullptr, "Voy a Madrid", 1.0 / 9, {}}}};
     const QString path = dir.filePath("Validation_report_en_At the airport.csv");
     report.saveToCsv(path.toStdString());
-    EXPECT_EQ(fileText(path), "\"Total: 3\";\"Failed: 2\";\"Correct: 1\";\"Correct: 33.33%\"\n"
-                              "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
-                              "\"It's blue\";\" it's blue\";\"true\"\n"
-                              "\"He said \"\"hi\"\"; bye\";\"\"\"\"\"\";\"false\"\n"
-                              "\"Dzień dobry\";\"dzien\";\"false\"\n");
+    EXPECT_EQ(fileText(path), "\"Total: 4\";\"Failed: 3\";\"Correct: 1\";\"Correct: 25.00%\"\n"
+                              "\"Original Text\";\"Recognized Text\";\"Is Correct\";\"Closest Variant\"\n"
+                              "\"It's blue\";\" it's blue\";\"true\";\"\"\n"
+                              "\"He said \"\"hi\"\"; bye\";\"\"\"\"\"\";\"false\";\"\"\n"
+                              "\"Dzień dobry\";\"dzien\";\"false\";\"Dzień dobry (0.50)\"\n"
+                              "\"Voy a Madrid\";\"boy a madrid\";\"false\";\"Voy a Madrid (0.11)\"\n");
 }
 
 TEST(ValidationReport, AnUnwritablePathFailsAndLeavesNoFile) {

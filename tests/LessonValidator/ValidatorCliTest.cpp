@@ -67,10 +67,11 @@ TEST(ValidatorCli, SilentWritesTheReportAndPrintsEveryCheck) {
           "       Answer didn't match: .", "0 % correct (0 correct, 3 failed, 3 total)",
           "Saving report to Validation_report_en_Small talk.csv..."},
          {{"Validation_report_en_Small talk.csv", "\"Total: 3\";\"Failed: 3\";\"Correct: 0\";\"Correct: 0.00%\"\n"
-                                                  "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
-                                                  "\"Small talk\";\"\";\"false\"\n"
-                                                  "\"?\";\"\";\"false\"\n"
-                                                  "\"!\";\"\";\"false\"\n"}}},
+                                                  "\"Original Text\";\"Recognized Text\";\"Is Correct\";"
+                                                  "\"Closest Variant\"\n"
+                                                  "\"Small talk\";\"\";\"false\";\"\"\n"
+                                                  "\"?\";\"\";\"false\";\"\"\n"
+                                                  "\"!\";\"\";\"false\";\"\"\n"}}},
         {{"pl", "en", "all", "ignored", "--silent"},
          {"Arguments: [pl, en, all, ignored, --silent]", "Validating Colours...", "       Answer didn't match: .",
           "Validating ¡!...", "       Answer didn't match: .", "Validating It's blue...",
@@ -81,19 +82,21 @@ TEST(ValidatorCli, SilentWritesTheReportAndPrintsEveryCheck) {
           "Validating Neither...", "       Answer didn't match: .", "0 % correct (0 correct, 8 failed, 8 total)",
           "Saving report to Validation_report_en_all.csv..."},
          {{"Validation_report_en_all.csv", "\"Total: 8\";\"Failed: 8\";\"Correct: 0\";\"Correct: 0.00%\"\n"
-                                           "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"
-                                           "\"Colours\";\"\";\"false\"\n"
-                                           "\"¡!\";\"\";\"false\"\n"
-                                           "\"It's blue\";\"\";\"false\"\n"
-                                           "\"He said \"\"hi\"\"; bye\";\"\";\"false\"\n"
-                                           "\"Either/or\";\"\";\"false\"\n"
-                                           "\"Tea\";\"\";\"false\"\n"
-                                           "\"Coffee\";\"\";\"false\"\n"
-                                           "\"Neither\";\"\";\"false\"\n"}}},
+                                           "\"Original Text\";\"Recognized Text\";\"Is Correct\";"
+                                           "\"Closest Variant\"\n"
+                                           "\"Colours\";\"\";\"false\";\"\"\n"
+                                           "\"¡!\";\"\";\"false\";\"\"\n"
+                                           "\"It's blue\";\"\";\"false\";\"\"\n"
+                                           "\"He said \"\"hi\"\"; bye\";\"\";\"false\";\"\"\n"
+                                           "\"Either/or\";\"\";\"false\";\"\"\n"
+                                           "\"Tea\";\"\";\"false\";\"\"\n"
+                                           "\"Coffee\";\"\";\"false\";\"\"\n"
+                                           "\"Neither\";\"\";\"false\";\"\"\n"}}},
         {{"es", "--silent", "en", "all"},
          {"Arguments: [es, --silent, en, all]", "Saving report to Validation_report_en_all.csv..."},
          {{"Validation_report_en_all.csv", "\"Total: 0\";\"Failed: 0\";\"Correct: 0\";\"Correct: 0.00%\"\n"
-                                           "\"Original Text\";\"Recognized Text\";\"Is Correct\"\n"}}},
+                                           "\"Original Text\";\"Recognized Text\";\"Is Correct\";"
+                                           "\"Closest Variant\"\n"}}},
     };
     for (const Case& c : cases) {
         const Outcome outcome = runProgram(c.arguments);

@@ -95,6 +95,39 @@ Item {
             verify(named("You say:") instanceof TextArea, "the box keeps its accessible name");
         }
 
+        // Runs after test_a_lesson_question_on_screen, which ends the lesson: the lessons are offered again.
+        function test_a_near_miss_shows_under_the_box_until_the_next_recognition() {
+            const invitation = "Great! What do you want to talk about?";
+            tryVerify(function() { return student.lastSaid() === invitation; }, 5000, "the lessons offered");
+            reach(invitation);
+            const nearMiss = findNamed(screen, "nearMiss");
+            verify(!nearMiss.visible, "nothing before a near miss");
+
+            student.say("Animal");
+            compare(named("You say:").text, "animal");
+            verify(nearMiss.visible);
+            compare(nearMiss.Accessible.name, "Almost: Animals — you said Animal; different: Animals (you said Animal)");
+            const box = named("You say:");
+            tryVerify(function() {
+                return nearMiss.height > 0 && nearMiss.mapToItem(screen, 0, 0).y >= box.mapToItem(screen, 0, box.height).y;
+            }, 1000, "under the box once laid out");
+            compare(allShowing(nearMiss, "Almost:").length, 1);
+            compare(allShowing(nearMiss, "— you said Animal").length, 1);
+            const marked = allShowing(nearMiss, "Animals")[0];
+            const plain = allShowing(nearMiss, "Almost:")[0];
+            verify(marked.font.bold && !plain.font.bold, "the different word stands out");
+            verify(!Qt.colorEqual(marked.color, plain.color), "and has its own colour");
+            verify(named("Select this answer: Animals").enabled, "nothing accepted");
+
+            student.say("hello");
+            verify(!nearMiss.visible, "the next recognition takes it away");
+            student.say("Animal");
+            verify(nearMiss.visible);
+            student.say("animals");
+            verify(!nearMiss.visible, "an accepted answer shows none");
+            reach("Do you like cats?");
+        }
+
         function test_a_lesson_question_on_screen() {
             tryVerify(function() { return !busyLayer().visible; }, 5000);
             compare(named("Good morning.").Accessible.role, Accessible.StaticText);

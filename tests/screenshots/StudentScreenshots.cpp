@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     shoot(view, folder, "student-greeting");
     student.say(QStringLiteral("Good Morning"));
     reach(student, QStringLiteral("How are you?"));
+    student.say(QStringLiteral("thank you I'm goat"));
+    awaitState([&] { return !screen->nearMiss().isEmpty(); }, "a near miss");
+    shoot(view, folder, "student-near-miss");
     student.say(QStringLiteral("thank you im good"));
     reach(student, QStringLiteral("Great! What do you want to talk about?"));
     shoot(view, folder, "student-lesson-choice");
