@@ -4,6 +4,8 @@
 #include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
+#include "Review/PracticeLog.h"
+#include "LessonSummary.h"
 #include "PointsBalloonWidgetController.h"
 #include "TalkStateMachine/AnswerEvent.h"
 #include "TalkStateMachine/TalkStateMachine.h"
@@ -11,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,6 +31,8 @@ struct InteractiveTalkTimings {
     std::chrono::milliseconds beforeSentence{500};
     /// From opening to asking the display to stay awake.
     std::chrono::milliseconds beforeKeepAwake{500};
+    /// From a lesson's end, its summary shown, to going on with the conversation.
+    std::chrono::milliseconds summary{3000};
 };
 
 /// What the student screen is made with.
@@ -46,6 +51,8 @@ struct InteractiveTalkServices {
     InteractiveTalkTimings timings;
     /// Picks the balloon's run; empty for a fresh unseeded random source.
     std::function<int(int)> randomBelow;
+    /// The signed-in account's practice history; each finished question adds an event.
+    std::shared_ptr<PracticeLog> practice;
 };
 
 /// The controller of InteractiveTalkWidget.qml, student mode: says the current
@@ -71,12 +78,15 @@ class InteractiveTalkWidgetController : public ScreenController {
     /// The busy layer: while the speech controller initialises or the screen works.
     Q_PROPERTY(bool busyLayerShown READ busyLayerShown NOTIFY busyLayerShownChanged)
     /// One map per card: "learning" (first variant), "known", "revealed",
-    /// "percent" and "points" (absent when not shown), "selected".
+    /// "percent" and "points" (absent when not shown), "selected"; the review's
+    /// card, shown first while phrases are due, also has "due", their number.
     Q_PROPERTY(QVariantList answers READ answers NOTIFY answersChanged)
     /// Whether the cards' buttons work: nothing selected, and listening or stopped.
     Q_PROPERTY(bool answerButtonsEnabled READ answerButtonsEnabled NOTIFY answerButtonsEnabledChanged)
     /// One line while progress whose save failed waits on this computer; empty otherwise.
     Q_PROPERTY(QString unsentProgressNotice READ unsentProgressNotice NOTIFY unsentProgressNoticeChanged)
+    /// The lines summing up the lesson or review that just ended; empty once the next one starts.
+    Q_PROPERTY(QStringList lessonSummary READ lessonSummary NOTIFY lessonSummaryChanged)
     Q_PROPERTY(orvalo::MouthAndEarsStatusWidgetController* status READ status CONSTANT)
     Q_PROPERTY(orvalo::PointsBalloonWidgetController* balloon READ balloon CONSTANT)
 
@@ -97,6 +107,7 @@ public:
     QVariantList answers() const { return _answerCards; }
     bool answerButtonsEnabled() const;
     QString unsentProgressNotice() const;
+    QStringList lessonSummary() const { return _summaryLines; }
     MouthAndEarsStatusWidgetController* status() { return &_status; }
     PointsBalloonWidgetController* balloon() { return &_balloon; }
 
@@ -112,6 +123,8 @@ public:
     Q_INVOKABLE void selectAnswer(int index);
     /// "Exit".
     Q_INVOKABLE void exit();
+    /// "Close summary".
+    Q_INVOKABLE void closeSummary();
 
     /// The application's lifecycle changed: listening stops in the background and starts again on return.
     void applicationStateChanged(Qt::ApplicationState state);
@@ -130,6 +143,7 @@ signals:
     void answersChanged();
     void answerButtonsEnabledChanged();
     void unsentProgressNoticeChanged();
+    void lessonSummaryChanged();
 
 protected:
     void onShown() override;
@@ -152,6 +166,13 @@ private:
     void _startPointsBaloon() { _balloon.start(); }
     void _stopPointsBaloon() { _balloon.stop(); }
     void _reportIfQuestion(const AnswerPtr& answer, AnswerEvent event);
+    /// The percentage of the lesson in play; none during a review.
+    std::optional<int> _percentInPlay() const;
+    /// Starts counting when `next` is a lesson's or review's first question.
+    void _summaryStarts(const TalkStatePtr& next);
+    /// Ends the summary when the conversation is back at the lesson choice; whether it did.
+    bool _summaryEnds();
+    void _setSummaryLines(QStringList lines);
     std::optional<std::int64_t> _elapsedMs() const;
     bool _isRevealed(std::size_t index) const;
     void _setBusy(bool busy);
@@ -164,6 +185,7 @@ private:
     void asrInProgressCallback(bool inProgress);
 
     InteractiveTalkServices _services;
+    std::shared_ptr<const ReviewAgenda> _reviewAgenda;
     std::shared_ptr<TalkStateMachine> _talkStateMachine;
     std::shared_ptr<MouthAndEars> _mouthAndEars;
     MouthAndEarsStatusWidgetController _status;
@@ -182,6 +204,8 @@ private:
     std::vector<bool> _answerShown;
     std::optional<std::int64_t> _questionStartMs;
     ForegroundListening _foregroundListening;
+    /// The lesson or review in play, counted question by question.
+    std::optional<LessonSummary> _summaryInPlay;
 
     // What the view last saw.
     QString _recognizedText;
@@ -191,6 +215,7 @@ private:
     bool _shownBusyLayer = true;
     bool _shownButtonsEnabled = false;
     QString _shownUnsentProgressNotice;
+    QStringList _summaryLines;
 };
 
 } // namespace orvalo

@@ -88,6 +88,7 @@ Screen AppScreens::studentMode(const std::string& learningLang, const std::strin
                                  _services.assetsUrl,
                                  _services.openKeepAwake(),
                                  {},
+                                 {},
                                  {}};
     return {QStringLiteral("InteractiveTalkWidget"),
             std::make_unique<InteractiveTalkWidgetController>(learningLang, knownLang, std::move(talk))};

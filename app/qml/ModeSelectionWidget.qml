@@ -72,6 +72,14 @@ ScreenPage {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
         }
+        Label {
+            objectName: "dueTodayCount"
+            Layout.alignment: Qt.AlignHCenter
+            visible: screen.controller.modesAvailable
+            text: "Phrases due for review today: " + screen.controller.dueTodayCount
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
         Button {
             objectName: "studentModeButton"
             Layout.alignment: Qt.AlignHCenter

@@ -295,7 +295,8 @@ int main(int argc, char** argv) {
         QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/"),
         std::make_shared<CountingKeepAwake>(),
         InteractiveTalkTimings{},
-        {}};
+        {},
+        std::make_shared<RecordedPractice>()};
     // The schedule before utterance ends started recognitions, for comparison.
     services.speech.recognizeAtUtteranceEnd = !pauseOnly;
     InteractiveTalkWidgetController screen("en", "pl", services);

@@ -373,7 +373,7 @@ TEST_F(StudentScreen, AWorkerThatDiesIsReplacedWhenTheLearnerWantsAndTheQuestion
 TEST_F(StudentScreen, NothingStartsBeforeTheNavigatorShowsTheScreen) {
     recorder->permission = false; // a start would fail and want a dialog
     screen = std::make_unique<InteractiveTalkWidgetController>(
-        "en", "pl", InteractiveTalkServices{services(), lessons, progress, outbox, clock, dialogs, {}, QUrl(), keepAwake, timings, {}});
+        "en", "pl", InteractiveTalkServices{services(), lessons, progress, outbox, clock, dialogs, {}, QUrl(), keepAwake, timings, {}, practice});
     QTest::qWait(50);
     EXPECT_TRUE(synthesizer->calls.empty());
     EXPECT_TRUE(dialogs->shown.empty());
@@ -392,7 +392,7 @@ TEST_F(StudentScreen, AFailedInitialisationIsShownAndClosesTheScreen) {
                                 },
                                 clock, &withoutVoiceActivity};
     screen = std::make_unique<InteractiveTalkWidgetController>(
-        "en", "pl", InteractiveTalkServices{speech, lessons, progress, outbox, clock, dialogs, {}, QUrl(), keepAwake, {}, {}});
+        "en", "pl", InteractiveTalkServices{speech, lessons, progress, outbox, clock, dialogs, {}, QUrl(), keepAwake, {}, {}, practice});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
     screen->show(&view);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 3000));
@@ -430,7 +430,7 @@ TEST_F(StudentScreen, AMissingModelIsOfferedAndTheConversationStartsOnceItIsDown
     screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
         InteractiveTalkServices{needingTheModelIn(services(), folder, asr), lessons, progress, outbox, clock, dialogs, {}, QUrl(),
-                                keepAwake, {}, {}});
+                                keepAwake, {}, {}, practice});
     screen->show(&view);
     // A real download and unpacking come first: slow under the sanitizers on a busy machine.
     ASSERT_NO_FATAL_FAILURE(waitUntilSaid("Good morning.", 60000));
@@ -446,7 +446,7 @@ TEST_F(StudentScreen, ADeclinedModelOfferEndsLikeAnyFailedStart) {
     screen = std::make_unique<InteractiveTalkWidgetController>(
         "en", "pl",
         InteractiveTalkServices{needingTheModelIn(services(), data.path(), asr), lessons, progress, outbox, clock, dialogs, {},
-                                QUrl(), keepAwake, {}, {}});
+                                QUrl(), keepAwake, {}, {}, practice});
     QSignalSpy closed(screen.get(), &InteractiveTalkWidgetController::closeRequested);
     screen->show(&view);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }, 3000));
@@ -498,6 +498,7 @@ TEST(StudentScreenTimings, ThePausesOfTheConversation) {
     EXPECT_EQ(timings.highlight, 2000ms);
     EXPECT_EQ(timings.beforeSentence, 500ms);
     EXPECT_EQ(timings.beforeKeepAwake, 500ms);
+    EXPECT_EQ(timings.summary, 3000ms);
 }
 
 } // namespace

@@ -32,7 +32,8 @@ InteractiveTalkServices studentOnTheAudioRoad(std::shared_ptr<ScreenDialogs> dia
             QUrl(),
             std::make_shared<CountingKeepAwake>(),
             InteractiveTalkTimings{},
-            [](int) { return 0; }};
+            [](int) { return 0; },
+            std::make_shared<RecordedPractice>()};
 }
 
 bool greetsAndListens(InteractiveTalkWidgetController& screen) {

@@ -21,12 +21,15 @@ public:
     std::shared_ptr<CountingKeepAwake> keepAwake = std::make_shared<CountingKeepAwake>();
     /// Progress not yet on the backend; a test may put another in its place before opening.
     std::shared_ptr<ProgressOutbox> outbox = temporaryOutbox();
+    std::shared_ptr<RecordedPractice> recordedPractice = std::make_shared<RecordedPractice>();
+    /// The practice history the screen records into; a test may put another in its place before opening.
+    std::shared_ptr<PracticeLog> practice = recordedPractice;
     /// Where the navigator would show the screen; the dialogs open over it.
     QQuickItem view;
     std::unique_ptr<InteractiveTalkWidgetController> screen;
     /// Short pauses, so that the conversation moves on quickly.
     InteractiveTalkTimings timings{std::chrono::milliseconds(20), std::chrono::milliseconds(5),
-                                   std::chrono::milliseconds(5)};
+                                   std::chrono::milliseconds(5), std::chrono::milliseconds(5)};
 
     TalkingScreen() { clock->ms = QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch(); }
 
@@ -43,7 +46,8 @@ public:
                                          QUrl(),
                                          keepAwake,
                                          timings,
-                                         [](int) { return 0; }};
+                                         [](int) { return 0; },
+                                         practice};
         screen = std::make_unique<InteractiveTalkWidgetController>("en", "pl", services);
         screen->show(&view);
         waitUntilSaid("Good morning.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TalkStateMachine/LessonSelectionTalkState.h"
+#include "Review/PracticeLog.h"
 #include "crudl/ProgressOutbox.h"
 #include "platform/Clock.h"
 #include "Support/Exception.h"
@@ -72,6 +73,15 @@ private:
 };
 
 /// An outbox in a temporary folder of its own, removed when the outbox goes.
+/// The practice events recorded, in the order they came.
+class RecordedPractice : public PracticeLog {
+public:
+    std::vector<PracticeEvent> recorded;
+
+    void record(PracticeEvent event) override { recorded.push_back(std::move(event)); }
+    std::span<const PracticeEvent> events() const override { return recorded; }
+};
+
 inline std::shared_ptr<ProgressOutbox> temporaryOutbox() {
     auto folder = std::make_shared<QTemporaryDir>();
     auto outbox = std::make_shared<ProgressOutbox>(folder->path());

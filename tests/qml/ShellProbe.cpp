@@ -18,7 +18,7 @@ ModeSelectionWidgetController* ShellProbe::makeModeSelection(const QVariantMap& 
         };
     };
     return new ModeSelectionWidgetController(prefs, locale.toStdString(), _version,
-                                             {open("student"), open("teacher"), [this] { _record("profile"); }}, this);
+                                             {open("student"), open("teacher"), [this] { _record("profile"); }}, {}, this);
 }
 
 SignInController* ShellProbe::makeSignIn() {

@@ -35,7 +35,8 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
                                 std::make_shared<FakeScreenDialogs>(),
                                 _assetsRoot.isEmpty() ? nullptr : std::make_shared<DirectoryAssetBundle>(_assetsRoot),
                                 _assetsRoot.isEmpty() ? QUrl() : QUrl::fromLocalFile(_assetsRoot + "/"),
-                                std::make_shared<CountingKeepAwake>(), _timings, {}});
+                                std::make_shared<CountingKeepAwake>(), _timings, {},
+                                _practice ? _practice : std::make_shared<RecordedPractice>()});
     QQmlEngine::setObjectOwnership(_screen.get(), QQmlEngine::CppOwnership);
     return _screen.get();
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Review/PracticeEvent.h"
+
+#include <QDateTime>
+
+namespace orvalo::test {
+
+/// The event of question `questionKey` of lesson `lessonId`, finished `way` at `moment`.
+inline PracticeEvent practiceEventOf(std::string lessonId, std::string questionKey, AnswerWay way,
+                                     const QDateTime& moment, std::string learningLang = "en",
+                                     std::string knownLang = "pl") {
+    PracticeEvent event;
+    event.eventId = lessonId + "/" + questionKey + "/" + std::to_string(moment.toMSecsSinceEpoch());
+    event.lessonId = std::move(lessonId);
+    event.questionKey = std::move(questionKey);
+    event.way = way;
+    event.moment = PracticeMoment(std::chrono::milliseconds(moment.toMSecsSinceEpoch()));
+    event.learningLang = std::move(learningLang);
+    event.knownLang = std::move(knownLang);
+    return event;
+}
+
+} // namespace orvalo::test
