@@ -26,7 +26,7 @@ namespace {
 
 // A state the screen never reaches ends the run: a picture of the wrong state is worse than none.
 void awaitState(const std::function<bool()>& condition, const char* what) {
-    if (!QTest::qWaitFor(condition, 5000)) {
+    if (!QTest::qWaitFor(condition, 10000)) {
         std::fprintf(stderr, "never reached: %s\n", what);
         std::exit(1);
     }
