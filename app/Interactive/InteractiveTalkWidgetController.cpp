@@ -71,6 +71,7 @@ void InteractiveTalkWidgetController::onShown() {
 
 InteractiveTalkWidgetController::~InteractiveTalkWidgetController() {
     log("InteractiveTalkWidget: closing student mode");
+    _recordPractice(nullptr, AnswerWay::Skipped);
     if (_services.keepAwake)
         _services.keepAwake->release();
     _mouthAndEars->dispose();
@@ -235,10 +236,13 @@ QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource sourc
             _reportIfQuestion(answer, AnswerEvent::AnswerSelectedManually);
         }
     }
-    if (displayed && _summaryInPlay && std::dynamic_pointer_cast<QuestionTalkState>(_shownState))
-        _summaryInPlay->count(source == AnswerSource::ByHand ? AnswerWay::SelectedByHand
-                              : _answerShown[position]       ? AnswerWay::VoiceAfterReveal
-                                                             : AnswerWay::VoiceUnaided);
+    if (displayed && _questionVisit) {
+        const AnswerWay way =
+            source == AnswerSource::ByHand ? AnswerWay::SelectedByHand : _questionVisit->spokenWay(*answer);
+        _recordPractice(answer.get(), way);
+        if (_summaryInPlay)
+            _summaryInPlay->count(way);
+    }
     _summaryStarts(nextState);
     _selectedAnswer = answer;
     _redraw();
@@ -434,6 +438,24 @@ void InteractiveTalkWidgetController::_updateAnswerList() {
             _pointsToGet.push_back(question->_calculatePointsToGet(*answer));
     }
     _answerShown.assign(_answers.size(), false);
+    _followQuestionVisit();
+}
+
+void InteractiveTalkWidgetController::_followQuestionVisit() {
+    if (_questionVisit && _questionVisit->isOf(_shownState))
+        return;
+    _recordPractice(nullptr, AnswerWay::Skipped);
+    _questionVisit.reset();
+    if (const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState))
+        _questionVisit.emplace(question, question->lessonId);
+}
+
+void InteractiveTalkWidgetController::_recordPractice(const Answer* answer, AnswerWay way) {
+    if (!_questionVisit || _questionVisit->finished())
+        return;
+    const PracticeMoment moment{std::chrono::milliseconds(_services.clock->now().toMSecsSinceEpoch())};
+    _services.practice->record(_questionVisit->finish(answer, way, moment, _talkStateMachine->learningLang,
+                                                      _talkStateMachine->knownLang));
 }
 
 void InteractiveTalkWidgetController::_setShowRecognizedText(const std::string& text) {
@@ -446,8 +468,12 @@ void InteractiveTalkWidgetController::_setShowRecognizedText(const std::string& 
 
 void InteractiveTalkWidgetController::_reportIfQuestion(const AnswerPtr& answer, AnswerEvent event) {
     const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState);
-    if (question && _questionStartMs)
-        question->reportAnswerEvent(*answer, _services.clock->now().toMSecsSinceEpoch() - *_questionStartMs, event);
+    if (!question || !_questionStartMs)
+        return;
+    const std::int64_t elapsedMs = _services.clock->now().toMSecsSinceEpoch() - *_questionStartMs;
+    question->reportAnswerEvent(*answer, elapsedMs, event);
+    if (_questionVisit && _questionVisit->isOf(question))
+        _questionVisit->note(*answer, event, elapsedMs);
 }
 
 bool InteractiveTalkWidgetController::_isRevealed(std::size_t index) const {

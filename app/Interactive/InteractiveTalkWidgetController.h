@@ -7,6 +7,7 @@
 #include "Review/PracticeLog.h"
 #include "LessonSummary.h"
 #include "PointsBalloonWidgetController.h"
+#include "QuestionVisit.h"
 #include "TalkStateMachine/AnswerEvent.h"
 #include "TalkStateMachine/TalkStateMachine.h"
 #include "platform/DisplayKeepAwake.h"
@@ -173,6 +174,11 @@ private:
     /// Ends the summary when the conversation is back at the lesson choice; whether it did.
     bool _summaryEnds();
     void _setSummaryLines(QStringList lines);
+    /// Starts a visit when the shown state is a question other than the visited one;
+    /// a visited question left unanswered is recorded as skipped.
+    void _followQuestionVisit();
+    /// Records the practice event of the visited question, once.
+    void _recordPractice(const Answer* answer, AnswerWay way);
     std::optional<std::int64_t> _elapsedMs() const;
     bool _isRevealed(std::size_t index) const;
     void _setBusy(bool busy);
@@ -203,6 +209,7 @@ private:
     std::vector<std::optional<int>> _pointsToGet;
     std::vector<bool> _answerShown;
     std::optional<std::int64_t> _questionStartMs;
+    std::optional<QuestionVisit> _questionVisit;
     ForegroundListening _foregroundListening;
     /// The lesson or review in play, counted question by question.
     std::optional<LessonSummary> _summaryInPlay;

@@ -1,5 +1,6 @@
 #include "AppScreens.h"
 
+#include "Async/DetachedTask.h"
 #include "ChangePasswordPageController.h"
 #include "Interactive/InteractiveTalkWidgetController.h"
 #include "LessonEditor/LessonEditorWidgetController.h"
@@ -15,12 +16,19 @@
 #include "crudl/HttpFileUploader.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/LessonGeneratorRestRepo.h"
+#include "crudl/PracticeRestRepo.h"
 #include "crudl/ProgressOutbox.h"
 #include "crudl/ProgressRestRepo.h"
 
 namespace orvalo {
 AppScreens::AppScreens(AppServices services, Navigator& navigator, std::function<void()> signedOut)
-    : _services(std::move(services)), _navigator(navigator), _signedOut(std::move(signedOut)) {}
+    : _services(std::move(services)), _navigator(navigator),
+      _signedOut([this, signedOut = std::move(signedOut)] {
+          // The next account starts from its own history.
+          _practice.reset();
+          _practiceAccount.clear();
+          signedOut();
+      }) {}
 
 void AppScreens::addRoutes() {
     _navigator.addRoute(QStringLiteral("/"), [this] { return modeSelection(); });
@@ -40,6 +48,7 @@ void AppScreens::_show(QQuickItem* (Navigator::*show)(Screen), Screen screen) {
 }
 
 Screen AppScreens::modeSelection() {
+    _refreshPractice();
     ModeSelectionWidgetController::Actions actions{
         [this](std::string learning, std::string known) { open(studentMode(learning, known)); },
         [this](std::string learning, std::string known) { open(teacherMode(learning, known)); },
@@ -52,7 +61,7 @@ Screen AppScreens::modeSelection() {
         }};
     return {QStringLiteral("ModeSelectionWidget"),
             std::make_unique<ModeSelectionWidgetController>(_services.preferences, _services.systemLocale,
-                                                            *_services.version, std::move(actions))};
+                                                            *_services.version, std::move(actions), _reviewAgenda())};
 }
 
 Screen AppScreens::profile() {
@@ -77,6 +86,7 @@ Screen AppScreens::upgradeAccount() {
 Screen AppScreens::studentMode(const std::string& learningLang, const std::string& knownLang) {
     if (!_services.folders)
         throw Exception("No folders to keep unsent progress in");
+    _refreshPractice();
     InteractiveTalkServices talk{_services.openSpeech(),
                                  _lessons(),
                                  std::make_shared<ProgressRestRepo>(_services.rest),
@@ -89,7 +99,7 @@ Screen AppScreens::studentMode(const std::string& learningLang, const std::strin
                                  _services.openKeepAwake(),
                                  {},
                                  {},
-                                 {}};
+                                 practiceLog()};
     return {QStringLiteral("InteractiveTalkWidget"),
             std::make_unique<InteractiveTalkWidgetController>(learningLang, knownLang, std::move(talk))};
 }
@@ -137,6 +147,45 @@ Screen AppScreens::lessonGenerator(const std::string& learningLang, const std::s
                                                        std::move(pictureUploads)};
     return {QStringLiteral("LessonGeneratorWidget"),
             std::make_unique<LessonGeneratorWidgetController>(learningLang, knownLang, std::move(services))};
+}
+
+std::shared_ptr<PracticeLog> AppScreens::practiceLog() { return _history(); }
+
+std::shared_ptr<PracticeHistory> AppScreens::_history() {
+    const std::string account = _services.identity->signedInAccount();
+    if (account.empty())
+        throw Exception("The practice history belongs to a signed-in account, and nobody is signed in");
+    if (!_practice || account != _practiceAccount) {
+        if (!_services.folders)
+            throw Exception("No folders to keep unsent practice in");
+        if (!_services.rest)
+            throw Exception("No backend to keep the practice history on");
+        _practice = std::make_shared<PracticeHistory>(
+            std::make_shared<PracticeRestRepo>(_services.rest),
+            PracticeOutbox::forAccount(_services.folders->dataPath(), account));
+        _practiceAccount = account;
+    }
+    return _practice;
+}
+
+void AppScreens::_refreshPractice() {
+    try {
+        const auto history = _history();
+        startDetached(history->refresh(), "Refreshing the practice history", history);
+    } catch (const std::exception& failure) {
+        log("Refreshing the practice history failed: " + describeFailure(failure));
+    }
+}
+
+std::shared_ptr<const ReviewAgenda> AppScreens::_reviewAgenda() {
+    try {
+        if (!_services.clock)
+            throw Exception("No clock to tell the day by");
+        return std::make_shared<ReviewAgenda>(practiceLog(), _services.clock);
+    } catch (const std::exception& failure) {
+        log("No phrases due to count: " + describeFailure(failure));
+        return nullptr;
+    }
 }
 
 std::shared_ptr<ScreenDialogs> AppScreens::_dialogs() { return std::make_shared<QuickScreenDialogs>(); }

@@ -5,6 +5,8 @@
 #include "Screen.h"
 #include "LessonEditor/PictureUploadReport.h"
 #include "crudl/LessonCrud.h"
+#include "TalkStateMachine/ReviewAgenda.h"
+#include "crudl/PracticeHistory.h"
 
 #include <functional>
 #include <string>
@@ -43,8 +45,18 @@ public:
 
     const AppServices& services() const { return _services; }
 
+    /// The signed-in account's practice history: one per account, kept while
+    /// that account stays signed in, shared by every screen that opens meanwhile.
+    /// Throws orvalo::Exception when nobody is signed in.
+    std::shared_ptr<PracticeLog> practiceLog();
+
 private:
     void _show(QQuickItem* (Navigator::*show)(Screen), Screen screen);
+    std::shared_ptr<PracticeHistory> _history();
+    /// Brings the history up to date for the screen opening; a failure is logged.
+    void _refreshPractice();
+    /// What the signed-in account's history leaves due; none, logged, without one.
+    std::shared_ptr<const ReviewAgenda> _reviewAgenda();
     /// Each screen gets its own, so one screen's pending loads never reach another.
     std::shared_ptr<LessonRepository> _lessons() const;
     /// Each screen gets its own, bound to its view by the navigator.
@@ -53,6 +65,9 @@ private:
     AppServices _services;
     Navigator& _navigator;
     std::function<void()> _signedOut;
+    std::shared_ptr<PracticeHistory> _practice;
+    /// Whose history `_practice` is.
+    std::string _practiceAccount;
 };
 
 } // namespace orvalo

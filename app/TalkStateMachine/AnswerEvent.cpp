@@ -18,4 +18,24 @@ std::string toString(AnswerEvent event) {
     return "AnswerEvent.Unknown";
 }
 
+void writeTime(LessonProgressAnswer& times, AnswerEvent event, std::int64_t elapsedMs) {
+    switch (event) {
+    case AnswerEvent::AnswerFromAsrWithoutHelp:
+        times.timeToAnswerWithoutHelp = elapsedMs;
+        break;
+    case AnswerEvent::AnswerFromAsrWithHelp:
+        times.timeToAnswerWithHelp = elapsedMs;
+        break;
+    case AnswerEvent::ShowAnswerClicked:
+        times.timeToShowHelpPressed = elapsedMs;
+        break;
+    case AnswerEvent::SayAnswerClicked:
+        times.timeToSayPressed = elapsedMs;
+        break;
+    case AnswerEvent::AnswerSelectedManually:
+        times.timeToSelectPressed = elapsedMs;
+        break;
+    }
+}
+
 } // namespace orvalo

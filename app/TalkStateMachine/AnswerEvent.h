@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LessonModel/LessonProgressAnswer.h"
+
+#include <cstdint>
 #include <string>
 
 namespace orvalo {
@@ -15,5 +18,8 @@ enum class AnswerEvent {
 
 /// "AnswerEvent." followed by the value's name.
 std::string toString(AnswerEvent event);
+
+/// Puts `elapsedMs` in the field of `times` that `event` sets.
+void writeTime(LessonProgressAnswer& times, AnswerEvent event, std::int64_t elapsedMs);
 
 } // namespace orvalo

@@ -39,25 +39,8 @@ void QuestionTalkState::reportAnswerEvent(const Answer& answer, std::int64_t ela
                                           AnswerEvent event) {
     log("Answered event: " + toString(event) + " in " + std::to_string(elapsedMs) + " ms");
     const auto progress = _progressFor(answer);
-    if (!progress)
-        return;
-    switch (event) {
-    case AnswerEvent::AnswerFromAsrWithoutHelp:
-        progress->timeToAnswerWithoutHelp = elapsedMs;
-        break;
-    case AnswerEvent::AnswerFromAsrWithHelp:
-        progress->timeToAnswerWithHelp = elapsedMs;
-        break;
-    case AnswerEvent::ShowAnswerClicked:
-        progress->timeToShowHelpPressed = elapsedMs;
-        break;
-    case AnswerEvent::SayAnswerClicked:
-        progress->timeToSayPressed = elapsedMs;
-        break;
-    case AnswerEvent::AnswerSelectedManually:
-        progress->timeToSelectPressed = elapsedMs;
-        break;
-    }
+    if (progress)
+        writeTime(*progress, event, elapsedMs);
 }
 
 } // namespace orvalo

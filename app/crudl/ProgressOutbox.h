@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LessonModel/LessonProgressStatus.h"
+#include "OutboxFolder.h"
 
 #include <QString>
 
@@ -41,12 +42,10 @@ public:
     /// removed is logged; its record then comes back with the next reading.
     void remove(const KeptProgress& record);
 
-    const QString& folder() const { return _folder; }
+    const QString& folder() const { return _files.path(); }
 
 private:
-    QString _pathOf(const std::string& lessonId) const;
-
-    QString _folder;
+    OutboxFolder _files;
     std::map<std::string, KeptProgress> _records;
 };
 

@@ -6,7 +6,9 @@
 #include "support/ApplicationStates.h"
 #include "support/ModelArchiveFixture.h"
 #include "support/TestHttpServer.h"
+#include "Review/PracticeGrader.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 using namespace orvalo;
 using namespace orvalo::test;
@@ -502,3 +506,168 @@ TEST(StudentScreenTimings, ThePausesOfTheConversation) {
 }
 
 } // namespace
+
+namespace {
+
+struct WayCase {
+    const char* name;
+    /// What the learner does on the first question, the clock at its start.
+    std::function<void(TalkingScreen&)> act;
+    AnswerWay way;
+    std::optional<std::string> answerKey;
+    /// Every time field of the event, in the progress record's order, as JSON.
+    const char* times;
+    Grade grade;
+};
+
+class WayTable : public StudentScreen, public testing::WithParamInterface<WayCase> {};
+
+// The quick budget of "Do you like cats?" with "yes" is 3000 + 80 × 20 = 4600 ms.
+const std::vector<WayCase> kWays{
+    {"SaidQuickly",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 1400;
+         talk.say("yes"); // 2000 ms
+     },
+     AnswerWay::VoiceUnaided, "yes",
+     R"({"timeToAnswerWithoutHelp":2000,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":null,)"
+     R"("timeToSayPressed":null,"timeToSelectPressed":null})",
+     Grade::Easy},
+    {"SaidSlowly",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 9000;
+         talk.say("yes");
+     },
+     AnswerWay::VoiceUnaided, "yes",
+     R"({"timeToAnswerWithoutHelp":9600,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":null,)"
+     R"("timeToSayPressed":null,"timeToSelectPressed":null})",
+     Grade::Good},
+    {"SaidAfterRevealingAndHearingIt",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 1000;
+         talk.screen->showAnswer(talk.cardOf("no"));
+         talk.clock->ms += 500;
+         talk.screen->sayAnswer(talk.cardOf("no"));
+         talk.reach("no");
+         talk.say("no"); // 2100 ms
+     },
+     AnswerWay::VoiceAfterReveal, "no",
+     R"({"timeToAnswerWithoutHelp":null,"timeToAnswerWithHelp":2100,"timeToShowHelpPressed":1000,)"
+     R"("timeToSayPressed":1500,"timeToSelectPressed":null})",
+     Grade::Hard},
+    {"SaidAfterRevealingThoughARepeatHidItAgain",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 1000;
+         talk.screen->showAnswer(talk.cardOf("no"));
+         talk.screen->repeatQuestion(); // the question's clock starts again
+         talk.reach(kCats);
+         talk.say("no"); // 600 ms after the repeat
+     },
+     AnswerWay::VoiceAfterReveal, "no",
+     R"({"timeToAnswerWithoutHelp":600,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":1000,)"
+     R"("timeToSayPressed":null,"timeToSelectPressed":null})",
+     Grade::Hard},
+    {"SaidWithoutHelpAfterRevealingAnotherCard",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 1000;
+         talk.screen->showAnswer(talk.cardOf("yes"));
+         talk.say("no");
+     },
+     AnswerWay::VoiceUnaided, "no",
+     R"({"timeToAnswerWithoutHelp":1600,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":null,)"
+     R"("timeToSayPressed":null,"timeToSelectPressed":null})",
+     Grade::Easy},
+    {"SelectedByHand",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 700;
+         talk.screen->showAnswer(talk.cardOf("no"));
+         talk.clock->ms += 500;
+         talk.screen->selectAnswer(talk.cardOf("no"));
+     },
+     AnswerWay::SelectedByHand, "no",
+     R"({"timeToAnswerWithoutHelp":null,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":700,)"
+     R"("timeToSayPressed":null,"timeToSelectPressed":1200})",
+     Grade::Again},
+    {"ScreenLeftWithoutAnswering",
+     [](TalkingScreen& talk) {
+         talk.clock->ms += 800;
+         talk.screen->showAnswer(talk.cardOf("yes"));
+         talk.clock->ms += 3000;
+         talk.screen.reset();
+     },
+     AnswerWay::Skipped, std::nullopt,
+     R"({"timeToAnswerWithoutHelp":null,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":800,)"
+     R"("timeToSayPressed":null,"timeToSelectPressed":null})",
+     Grade::Again},
+};
+
+Json timesIn(const PracticeEvent& event) {
+    const auto time = [](const std::optional<std::int64_t>& value) { return optionalToJson(value); };
+    return Json{{"timeToAnswerWithoutHelp", time(event.timeToAnswerWithoutHelp)},
+                {"timeToAnswerWithHelp", time(event.timeToAnswerWithHelp)},
+                {"timeToShowHelpPressed", time(event.timeToShowHelpPressed)},
+                {"timeToSayPressed", time(event.timeToSayPressed)},
+                {"timeToSelectPressed", time(event.timeToSelectPressed)}};
+}
+
+} // namespace
+
+TEST_P(WayTable, FinishingTheQuestionRecordsOneEventOfItsWayWithItsTimesAndGrade) {
+    const WayCase& row = GetParam();
+    reachQuestion();
+    EXPECT_TRUE(recordedPractice->recorded.empty()) << "the greeting and the lesson choice are no practice";
+    row.act(*this);
+    const qint64 finishedMs = clock->ms;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recordedPractice->recorded.empty(); }, 3000));
+    ASSERT_EQ(recordedPractice->recorded.size(), 1u);
+    const PracticeEvent& event = recordedPractice->recorded[0];
+    EXPECT_EQ(event.lessonId, animalsLesson()->makeUniqueId());
+    EXPECT_EQ(event.questionKey, kCats);
+    EXPECT_EQ(event.answerKey, row.answerKey);
+    EXPECT_EQ(event.way, row.way) << toString(event.way);
+    EXPECT_EQ(timesIn(event), Json::parse(row.times));
+    EXPECT_EQ(event.moment.time_since_epoch().count(), finishedMs);
+    EXPECT_EQ(event.learningLang, "en");
+    EXPECT_EQ(event.knownLang, "pl");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                    .match(QString::fromStdString(event.eventId))
+                    .hasMatch())
+        << event.eventId;
+    EXPECT_EQ(PracticeGrader().gradeOf(event), row.grade);
+}
+
+INSTANTIATE_TEST_SUITE_P(StudentScreen, WayTable, testing::ValuesIn(kWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The progress record keeps the last time of every action for good; an event
+// holds only what the learner did on this visit of the question.
+TEST_F(StudentScreen, EachQuestionOfEveryRoundGivesOneEventWithThatRoundsTimesOnly) {
+    reachQuestion();
+    clock->ms += 1000;
+    screen->showAnswer(cardOf("no"));
+    say("no");
+    reach(kDog);
+    say("it is a dog");
+    reach(kInvitation);
+    say("Animals");
+    reach(kCats);
+    clock->ms += 400;
+    say("no");
+    reach(kDog);
+    ASSERT_EQ(recordedPractice->recorded.size(), 3u);
+    EXPECT_EQ(recordedPractice->recorded[0].way, AnswerWay::VoiceAfterReveal);
+    EXPECT_EQ(recordedPractice->recorded[1].questionKey, kDog);
+    EXPECT_EQ(recordedPractice->recorded[1].answerKey, "it is a dog");
+    EXPECT_EQ(recordedPractice->recorded[2].questionKey, kCats);
+    EXPECT_EQ(recordedPractice->recorded[2].way, AnswerWay::VoiceUnaided);
+    EXPECT_EQ(timesIn(recordedPractice->recorded[2]),
+              Json::parse(R"({"timeToAnswerWithoutHelp":1000,"timeToAnswerWithHelp":null,"timeToShowHelpPressed":null,)"
+                          R"("timeToSayPressed":null,"timeToSelectPressed":null})"));
+    const std::set<std::string> ids{recordedPractice->recorded[0].eventId, recordedPractice->recorded[1].eventId, recordedPractice->recorded[2].eventId};
+    EXPECT_EQ(ids.size(), 3u);
+
+    screen.reset();
+    ASSERT_EQ(recordedPractice->recorded.size(), 4u) << "the question on screen when it closed was left unanswered";
+    EXPECT_EQ(recordedPractice->recorded[3].questionKey, kDog);
+    EXPECT_EQ(recordedPractice->recorded[3].way, AnswerWay::Skipped);
+}

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(StudentReview, ReviewChoice, testing::Bool(),
                              return std::string(info.param ? "ByVoice" : "ByHand");
                          });
 
+// Due by tomorrow: the phrase of "Weather", and each of the lesson's phrases
+// answered by hand or after showing it (a quick unaided answer is due in days).
 struct SummaryCase {
     const char* name;
     /// Per question, how it is answered: "voice", "help" (its card shown, then said) or "hand".
@@ -152,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Lesson progress: 0 % before, 67 % now", "Phrases due for review by tomorrow: 1"}},
         SummaryCase{"OneSaidAfterShowingIt", {"help", "voice"}, false,
                     {"Said without help: 1", "Said with help: 1", "Chosen by hand: 0",
-                     "Lesson progress: 0 % before, 50 % now", "Phrases due for review by tomorrow: 1"}},
+                     "Lesson progress: 0 % before, 50 % now", "Phrases due for review by tomorrow: 2"}},
         SummaryCase{"AllByHandStaysAtZeroAndSaysWhy", {"hand", "hand"}, false,
                     {"Said without help: 0", "Said with help: 0", "Chosen by hand: 2",
-                     "Lesson progress: 0 % before, 0 % now", "Phrases due for review by tomorrow: 1",
+                     "Lesson progress: 0 % before, 0 % now", "Phrases due for review by tomorrow: 3",
                      "Answers chosen by hand count nothing in the lesson's percentage: say them aloud to raise it."}},
         SummaryCase{"ByHandAfterEarlierProgressKeepsIt", {"hand", "hand"}, true,
                     {"Said without help: 0", "Said with help: 0", "Chosen by hand: 2",
-                     "Lesson progress: 33 % before, 33 % now", "Phrases due for review by tomorrow: 1"}}),
+                     "Lesson progress: 33 % before, 33 % now", "Phrases due for review by tomorrow: 3"}}),
     [](const testing::TestParamInfo<SummaryCase>& info) { return info.param.name; });
 
 TEST_F(StudentReview, TheSummaryGoesWhenTheNextLessonStarts) {

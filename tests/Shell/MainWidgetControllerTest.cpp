@@ -8,6 +8,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/RunTask.h"
 #include "support/ScreenFrame.h"
+#include "support/SpeechFakes.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -30,6 +31,8 @@ struct Main {
     std::shared_ptr<FakeIdentityService> identity = std::make_shared<FakeIdentityService>();
     std::shared_ptr<SecretStore> secrets = std::make_shared<MemorySecretStore>();
     bool configurationFails = false;
+    std::shared_ptr<const AppFolders> folders;
+    std::shared_ptr<RestClient> rest;
     ScreenFrame frame;
     std::unique_ptr<MainWidgetController> controller;
 
@@ -41,6 +44,8 @@ struct Main {
         made.version = std::make_shared<BuildAppVersion>();
         made.assetsUrl = QUrl("file:///opt/orvalo/");
         made.systemLocale = "de_DE";
+        made.folders = folders;
+        made.rest = rest;
         return made;
     }
 
@@ -111,6 +116,31 @@ TEST(MainWidgetController, SigningInShowsModeSelectionAndSigningOutEmptiesTheSta
     ASSERT_TRUE(QTest::qWaitFor([signIn] { return signIn->step() == Step::Onboarding; }));
     EXPECT_EQ(main.controller->navigator()->depth(), 0);
     EXPECT_FALSE(main.identity->signedIn);
+}
+
+// Every screen opened while an account is signed in records into, and reads,
+// the same history; the next sign-in starts from the account's own.
+TEST(MainWidgetController, TheSignedInAccountKeepsOnePracticeHistoryUntilItSignsOut) {
+    Main main;
+    main.folders = std::make_shared<TempFolders>();
+    QNetworkAccessManager network;
+    main.rest = std::make_shared<RestClient>(QUrl("http://127.0.0.1:9/ov-main"), "eu-west-1", main.identity, network);
+    main.start();
+    EXPECT_THROW(main.controller->screens()->practiceLog(), Exception);
+    SignInController* signIn = main.controller->signIn();
+    signIn->showSignIn();
+    signIn->signIn("ada@example.com", "Secret#123");
+    ASSERT_TRUE(QTest::qWaitFor([signIn] { return signIn->step() == Step::SignedIn; }));
+    const std::shared_ptr<PracticeLog> history = main.controller->screens()->practiceLog();
+    EXPECT_EQ(main.controller->screens()->practiceLog(), history);
+
+    main.controller->navigator()->openRoute("/profile");
+    main.frame.click(main.frame.shown("signOutButton"));
+    ASSERT_TRUE(QTest::qWaitFor([signIn] { return signIn->step() == Step::Onboarding; }));
+    signIn->showSignIn();
+    signIn->signIn("ada@example.com", "Secret#123");
+    ASSERT_TRUE(QTest::qWaitFor([signIn] { return signIn->step() == Step::SignedIn; }));
+    EXPECT_NE(main.controller->screens()->practiceLog(), history);
 }
 
 TEST(MainWidgetController, AStoredSignInSkipsTheOnboarding) {

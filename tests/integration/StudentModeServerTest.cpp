@@ -1,9 +1,13 @@
 #include "Interactive/TalkingScreen.h"
 #include "ServerProcess.h"
 #include "crudl/LessonCrud.h"
+#include "crudl/PracticeHistory.h"
+#include "crudl/PracticeRestRepo.h"
 #include "crudl/ProgressRestRepo.h"
 #include "platform/DirectoryAssetBundle.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -125,4 +129,96 @@ TEST_F(StudentModeAgainstServer, ProgressOfALessonEndedWhileTheServerWasAwayReac
     ASSERT_EQ(records->items.size(), 1u);
     EXPECT_EQ(records->items[0]->lessonId, *farm->id);
     EXPECT_EQ(records->items[0]->toJson()["questions"][kBird]["answers"]["it is a bird"]["timeToAnswerWithoutHelp"], 600);
+}
+
+namespace {
+
+std::vector<std::string> idsOf(std::span<const PracticeEvent> events) {
+    std::vector<std::string> ids;
+    for (const PracticeEvent& event : events)
+        ids.push_back(event.eventId);
+    return ids;
+}
+
+} // namespace
+
+// The server goes away during a lesson: the practice of its questions waits on
+// this computer, still there when the app starts again, and reaches the server
+// with the next refresh. Sent again, as after a lost acknowledgement, it is
+// still there once.
+TEST_F(StudentModeAgainstServer, PracticeRecordedWhileTheServerWasAwaySurvivesARestartAndIsKeptOnce) {
+    QTemporaryDir data;
+    const auto practiceBackend = std::make_shared<PracticeRestRepo>(learner->client);
+    std::vector<std::string> recordedIds;
+    {
+        TalkingScreen talk;
+        auto history = std::make_shared<PracticeHistory>(practiceBackend, std::make_shared<PracticeOutbox>(data.path()));
+        talk.practice = history;
+        openTheFarm(talk);
+        server.stop();
+        talk.say("yes");
+        talk.reach(kDog);
+        talk.screen->showAnswer(0);
+        talk.say("it is a dog");
+        talk.reach(kBird);
+        talk.clock->ms += 1200;
+        talk.screen->selectAnswer(talk.cardOf("it is a bird"));
+        talk.reach(kInvitation);
+        talk.screen.reset();
+        talk.practice.reset();
+        recordedIds = idsOf(history->events());
+        const std::weak_ptr<PracticeHistory> closed = history;
+        history.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed.expired(); }, 10000)) << "its failed sends have ended";
+    }
+    ASSERT_EQ(recordedIds.size(), 3u);
+    QTemporaryDir lostAcknowledgement;
+    for (const QString& name : QDir(data.path()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(data.filePath(name), lostAcknowledgement.filePath(name)));
+
+    server.start();
+    ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
+    const auto unsent = std::make_shared<PracticeOutbox>(data.path());
+    const auto restarted = std::make_shared<PracticeHistory>(practiceBackend, unsent);
+    EXPECT_EQ(idsOf(restarted->events()), recordedIds);
+    runTask(restarted->refresh());
+    EXPECT_TRUE(unsent->empty());
+    EXPECT_TRUE(QDir(data.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(idsOf(restarted->events()), recordedIds) << "listed and unsent events merged without duplicates";
+
+    const auto resent = std::make_shared<PracticeHistory>(
+        practiceBackend, std::make_shared<PracticeOutbox>(lostAcknowledgement.path()));
+    runTask(resent->refresh());
+    const std::vector<PracticeEvent> stored = runTask(practiceBackend->list(PracticeMoment{}));
+    EXPECT_EQ(idsOf(stored), recordedIds);
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].way, AnswerWay::VoiceUnaided);
+    EXPECT_EQ(stored[1].way, AnswerWay::VoiceAfterReveal);
+    EXPECT_EQ(stored[2].way, AnswerWay::SelectedByHand);
+    EXPECT_EQ(stored[2].answerKey, "it is a bird");
+    EXPECT_EQ(stored[2].lessonId, *farm->id);
+}
+
+// With the server there, each finished question reaches it as it is recorded,
+// and a refresh lists it back once.
+TEST_F(StudentModeAgainstServer, PracticeReachesTheServerAsTheLearnerAnswers) {
+    QTemporaryDir data;
+    const auto practiceBackend = std::make_shared<PracticeRestRepo>(learner->client);
+    const auto unsent = std::make_shared<PracticeOutbox>(data.path());
+    const auto history = std::make_shared<PracticeHistory>(practiceBackend, unsent);
+    TalkingScreen talk;
+    talk.practice = history;
+    openTheFarm(talk);
+    talk.clock->ms += 1000;
+    talk.say("no");
+    talk.reach(kDog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unsent->empty(); }, 10000));
+    const std::vector<PracticeEvent> stored = runTask(practiceBackend->list(PracticeMoment{}));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].eventId, history->events()[0].eventId);
+    EXPECT_EQ(stored[0].questionKey, kCats);
+    EXPECT_EQ(stored[0].answerKey, "no");
+    EXPECT_EQ(stored[0].timeToAnswerWithoutHelp, 1600);
+    runTask(history->refresh());
+    EXPECT_EQ(history->events().size(), 1u);
 }
