@@ -59,9 +59,11 @@ TEST(StudentReviewAgainstServer, DuePhrasesOfTwoLessonsAreReviewedIntoBothLesson
     TalkingScreen talk;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(talk.clock->ms);
     // Earlier days' practice, already on the server.
-    runTask(practiceBackend->append(
-        {practiceEventOf(*garden->id, kRoses, AnswerWay::VoiceAfterReveal, now.addDays(-3)),
-         practiceEventOf(*animals->id, kCats, AnswerWay::SelectedByHand, now.addDays(-2))}));
+    PracticeEvent roses = practiceEventOf(*garden->id, kRoses, AnswerWay::VoiceAfterReveal, now.addDays(-3));
+    roses.answerKey = "they are red";
+    PracticeEvent cats = practiceEventOf(*animals->id, kCats, AnswerWay::SelectedByHand, now.addDays(-2));
+    cats.answerKey = "yes I do";
+    runTask(practiceBackend->append({roses, cats}));
     const auto history = listedHistory(practiceBackend, thisRun.path());
     ASSERT_EQ(history->events().size(), 2u);
     talk.practice = history;

@@ -2,6 +2,7 @@
 
 #include "Review/PracticeEvent.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 
 namespace orvalo::test {
@@ -11,7 +12,11 @@ inline PracticeEvent practiceEventOf(std::string lessonId, std::string questionK
                                      const QDateTime& moment, std::string learningLang = "en",
                                      std::string knownLang = "pl") {
     PracticeEvent event;
-    event.eventId = lessonId + "/" + questionKey + "/" + std::to_string(moment.toMSecsSinceEpoch());
+    // Hexadecimal, as the backend takes ids, and the same for the same answer.
+    const std::string identity = lessonId + "\n" + questionKey + "\n" + std::to_string(moment.toMSecsSinceEpoch());
+    event.eventId = QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Md5)
+                        .toHex()
+                        .toStdString();
     event.lessonId = std::move(lessonId);
     event.questionKey = std::move(questionKey);
     event.way = way;
