@@ -3,6 +3,7 @@
 #include "Async/DetachedTask.h"
 #include "LessonModel/NearMissFinder.h"
 #include "NearMissNotice.h"
+#include "LessonModel/ProgressOperations.h"
 #include "Support/Exception.h"
 #include "Support/Log.h"
 #include "TalkStateMachine/BasicTalkState.h"
@@ -31,9 +32,12 @@ InteractiveTalkWidgetController::InteractiveTalkWidgetController(std::string lea
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 &InteractiveTalkWidgetController::applicationStateChanged);
+    if (_services.practice)
+        _reviewAgenda = std::make_shared<ReviewAgenda>(_services.practice, _services.clock);
     _talkStateMachine = std::make_shared<TalkStateMachine>(learningLang, knownLang, *_services.clock,
                                                            _services.lessons, _services.progress,
-                                                           _services.unsentProgress);
+                                                           _services.unsentProgress, TalkHook(), TalkHook(),
+                                                           _reviewAgenda);
     _updateAnswerList();
 
     const Self self(this);
@@ -237,9 +241,14 @@ QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource sourc
             _reportIfQuestion(answer, AnswerEvent::AnswerSelectedManually);
         }
     }
-    if (displayed && _questionVisit)
-        _recordPractice(answer.get(), source == AnswerSource::ByHand ? AnswerWay::SelectedByHand
-                                                                     : _questionVisit->spokenWay(*answer));
+    if (displayed && _questionVisit) {
+        const AnswerWay way =
+            source == AnswerSource::ByHand ? AnswerWay::SelectedByHand : _questionVisit->spokenWay(*answer);
+        _recordPractice(answer.get(), way);
+        if (_summaryInPlay)
+            _summaryInPlay->count(way);
+    }
+    _summaryStarts(nextState);
     _selectedAnswer = answer;
     _redraw();
 
@@ -264,8 +273,11 @@ QCoro::Task<> InteractiveTalkWidgetController::answerSelected(AnswerSource sourc
     if (!self)
         co_return;
     _setBusy(false);
+    const bool summaryShown = _summaryEnds();
     _updateAnswerList();
     _redraw();
+    if (summaryShown)
+        co_await QCoro::sleepFor(timings.summary);
     co_await QCoro::sleepFor(timings.beforeSentence);
     if (self)
         co_await sayTheQuestion();
@@ -304,6 +316,59 @@ void InteractiveTalkWidgetController::selectAnswer(int index) {
     const auto& answer = _answers[static_cast<std::size_t>(index)];
     _start(answerSelected(AnswerSource::ByHand, answer->learningLang.empty() ? "" : answer->learningLang.front()),
            "Selecting an answer");
+}
+
+void InteractiveTalkWidgetController::closeSummary() { _setSummaryLines({}); }
+
+std::optional<int> InteractiveTalkWidgetController::_percentInPlay() const {
+    const auto& record = _talkStateMachine->lessonSelectionState->currentProgress;
+    if (!record)
+        return std::nullopt;
+    return ProgressOperations::calculateLessonProgressPercent(record.get());
+}
+
+void InteractiveTalkWidgetController::_summaryStarts(const TalkStatePtr& next) {
+    if (!std::dynamic_pointer_cast<LessonSelectionTalkState>(_shownState) ||
+        !std::dynamic_pointer_cast<QuestionTalkState>(next))
+        return;
+    _summaryInPlay.emplace();
+    _summaryInPlay->percentBefore = _percentInPlay();
+    _setSummaryLines({});
+}
+
+bool InteractiveTalkWidgetController::_summaryEnds() {
+    const auto& selection = _talkStateMachine->lessonSelectionState;
+    if (!_summaryInPlay || _talkStateMachine->currentState() != selection)
+        return false;
+    LessonSummary summary = *_summaryInPlay;
+    _summaryInPlay.reset();
+    summary.percentAfter = _percentInPlay();
+    if (_reviewAgenda)
+        summary.dueByTomorrow = _reviewAgenda->dueByTomorrowCount(selection->learningLang, selection->knownLang);
+
+    QStringList lines{
+        QStringLiteral("Said without help: %1").arg(summary.answeredWithoutHelp()),
+        QStringLiteral("Said with help: %1").arg(summary.answeredWithHelp()),
+        QStringLiteral("Chosen by hand: %1").arg(summary.answeredByHand()),
+    };
+    if (summary.percentBefore && summary.percentAfter)
+        lines.append(QStringLiteral("Lesson progress: %1 % before, %2 % now")
+                         .arg(*summary.percentBefore)
+                         .arg(*summary.percentAfter));
+    if (summary.dueByTomorrow)
+        lines.append(QStringLiteral("Phrases due for review by tomorrow: %1").arg(*summary.dueByTomorrow));
+    if (summary.handAnswersLeftItAtZero())
+        lines.append(QStringLiteral("Answers chosen by hand count nothing in the lesson's percentage: "
+                                    "say them aloud to raise it."));
+    _setSummaryLines(std::move(lines));
+    return true;
+}
+
+void InteractiveTalkWidgetController::_setSummaryLines(QStringList lines) {
+    if (lines == _summaryLines)
+        return;
+    _summaryLines = std::move(lines);
+    emit lessonSummaryChanged();
 }
 
 void InteractiveTalkWidgetController::openSettings() { _start(_settings(), "Speech settings"); }
@@ -366,6 +431,10 @@ void InteractiveTalkWidgetController::_updateAnswerList() {
         const auto percents = selection->getAnswerProgressPercent();
         _progressPercents.assign(percents.begin(), percents.end());
         _progressPercents.resize(_answers.size());
+        if (selection->reviewAnswer) {
+            _answers.insert(_answers.begin(), selection->reviewAnswer);
+            _progressPercents.insert(_progressPercents.begin(), std::nullopt);
+        }
         _pointsToGet.assign(_answers.size(), std::nullopt);
     } else if (const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState)) {
         _answers = question->answersOrdered();
@@ -383,7 +452,7 @@ void InteractiveTalkWidgetController::_followQuestionVisit() {
     _recordPractice(nullptr, AnswerWay::Skipped);
     _questionVisit.reset();
     if (const auto question = std::dynamic_pointer_cast<QuestionTalkState>(_shownState))
-        _questionVisit.emplace(question, _talkStateMachine->lessonSelectionState->currentProgress->lessonId);
+        _questionVisit.emplace(question, question->lessonId);
 }
 
 void InteractiveTalkWidgetController::_recordPractice(const Answer* answer, AnswerWay way) {
@@ -443,6 +512,8 @@ void InteractiveTalkWidgetController::_redraw() {
         _shownSentence = sentence;
         emit sentenceChanged();
     }
+    const auto& reviewAnswer = _talkStateMachine->lessonSelectionState->reviewAnswer;
+    const int dueCount = static_cast<int>(_talkStateMachine->lessonSelectionState->duePhraseCount);
     QVariantList cards;
     for (std::size_t i = 0; i < _answers.size(); ++i) {
         const auto& answer = *_answers[i];
@@ -454,6 +525,7 @@ void InteractiveTalkWidgetController::_redraw() {
             {"percent", optionalInt(_progressPercents[i])},
             {"points", optionalInt(_pointsToGet[i])},
             {"selected", _answers[i] == _selectedAnswer},
+            {"due", _answers[i] == reviewAnswer ? QVariant(dueCount) : QVariant()},
         });
     }
     if (cards != _answerCards) {

@@ -4,6 +4,7 @@
 #include "MouthAndEars/ForegroundListening.h"
 #include "MouthAndEars/MouthAndEars.h"
 #include "MouthAndEars/MouthAndEarsStatusWidgetController.h"
+#include "LessonSummary.h"
 #include "PointsBalloonWidgetController.h"
 #include "QuestionVisit.h"
 #include "Review/PracticeLog.h"
@@ -13,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +33,8 @@ struct InteractiveTalkTimings {
     std::chrono::milliseconds beforeSentence{500};
     /// From opening to asking the display to stay awake.
     std::chrono::milliseconds beforeKeepAwake{500};
+    /// From a lesson's end, its summary shown, to going on with the conversation.
+    std::chrono::milliseconds summary{3000};
 };
 
 /// What the student screen is made with.
@@ -80,12 +84,15 @@ class InteractiveTalkWidgetController : public ScreenController {
     /// The busy layer: while the speech controller initialises or the screen works.
     Q_PROPERTY(bool busyLayerShown READ busyLayerShown NOTIFY busyLayerShownChanged)
     /// One map per card: "learning" (first variant), "known", "revealed",
-    /// "percent" and "points" (absent when not shown), "selected".
+    /// "percent" and "points" (absent when not shown), "selected"; the review's
+    /// card, shown first while phrases are due, also has "due", their number.
     Q_PROPERTY(QVariantList answers READ answers NOTIFY answersChanged)
     /// Whether the cards' buttons work: nothing selected, and listening or stopped.
     Q_PROPERTY(bool answerButtonsEnabled READ answerButtonsEnabled NOTIFY answerButtonsEnabledChanged)
     /// One line while progress whose save failed waits on this computer; empty otherwise.
     Q_PROPERTY(QString unsentProgressNotice READ unsentProgressNotice NOTIFY unsentProgressNoticeChanged)
+    /// The lines summing up the lesson or review that just ended; empty once the next one starts.
+    Q_PROPERTY(QStringList lessonSummary READ lessonSummary NOTIFY lessonSummaryChanged)
     Q_PROPERTY(orvalo::MouthAndEarsStatusWidgetController* status READ status CONSTANT)
     Q_PROPERTY(orvalo::PointsBalloonWidgetController* balloon READ balloon CONSTANT)
 
@@ -107,6 +114,7 @@ public:
     QVariantList answers() const { return _answerCards; }
     bool answerButtonsEnabled() const;
     QString unsentProgressNotice() const;
+    QStringList lessonSummary() const { return _summaryLines; }
     MouthAndEarsStatusWidgetController* status() { return &_status; }
     PointsBalloonWidgetController* balloon() { return &_balloon; }
 
@@ -122,6 +130,8 @@ public:
     Q_INVOKABLE void selectAnswer(int index);
     /// "Exit".
     Q_INVOKABLE void exit();
+    /// "Close summary".
+    Q_INVOKABLE void closeSummary();
 
     /// The application's lifecycle changed: listening stops in the background and starts again on return.
     void applicationStateChanged(Qt::ApplicationState state);
@@ -141,6 +151,7 @@ signals:
     void answersChanged();
     void answerButtonsEnabledChanged();
     void unsentProgressNoticeChanged();
+    void lessonSummaryChanged();
 
 protected:
     void onShown() override;
@@ -166,6 +177,13 @@ private:
     void _startPointsBaloon() { _balloon.start(); }
     void _stopPointsBaloon() { _balloon.stop(); }
     void _reportIfQuestion(const AnswerPtr& answer, AnswerEvent event);
+    /// The percentage of the lesson in play; none during a review.
+    std::optional<int> _percentInPlay() const;
+    /// Starts counting when `next` is a lesson's or review's first question.
+    void _summaryStarts(const TalkStatePtr& next);
+    /// Ends the summary when the conversation is back at the lesson choice; whether it did.
+    bool _summaryEnds();
+    void _setSummaryLines(QStringList lines);
     /// Starts a visit when the shown state is a question other than the visited one;
     /// a visited question left unanswered is recorded as skipped.
     void _followQuestionVisit();
@@ -183,6 +201,7 @@ private:
     void asrInProgressCallback(bool inProgress);
 
     InteractiveTalkServices _services;
+    std::shared_ptr<const ReviewAgenda> _reviewAgenda;
     std::shared_ptr<TalkStateMachine> _talkStateMachine;
     std::shared_ptr<MouthAndEars> _mouthAndEars;
     MouthAndEarsStatusWidgetController _status;
@@ -202,6 +221,8 @@ private:
     std::optional<std::int64_t> _questionStartMs;
     std::optional<QuestionVisit> _questionVisit;
     ForegroundListening _foregroundListening;
+    /// The lesson or review in play, counted question by question.
+    std::optional<LessonSummary> _summaryInPlay;
 
     // What the view last saw.
     QString _recognizedText;
@@ -212,6 +233,7 @@ private:
     bool _shownBusyLayer = true;
     bool _shownButtonsEnabled = false;
     QString _shownUnsentProgressNotice;
+    QStringList _summaryLines;
 };
 
 } // namespace orvalo

@@ -19,6 +19,8 @@ struct LangProps {
     std::string_view howAreYou;
     std::string_view imGood;
     std::string_view whatToTalkAbout;
+    /// What the learner says to review the phrases that are due.
+    std::string_view review;
 };
 
 /// The fixed language table, in the order en, es, de, pt, pl.

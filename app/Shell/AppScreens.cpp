@@ -63,7 +63,7 @@ Screen AppScreens::modeSelection() {
         [this](std::string learning, std::string known) { _openProgress(learning, known); }};
     return {QStringLiteral("ModeSelectionWidget"),
             std::make_unique<ModeSelectionWidgetController>(_services.preferences, _services.systemLocale,
-                                                            *_services.version, std::move(actions))};
+                                                            *_services.version, std::move(actions), _reviewAgenda())};
 }
 
 Screen AppScreens::profile() {
@@ -209,6 +209,17 @@ void AppScreens::_refreshPractice() {
         startDetached(history->refresh(), "Refreshing the practice history", history);
     } catch (const std::exception& failure) {
         log("Refreshing the practice history failed: " + describeFailure(failure));
+    }
+}
+
+std::shared_ptr<const ReviewAgenda> AppScreens::_reviewAgenda() {
+    try {
+        if (!_services.clock)
+            throw Exception("No clock to tell the day by");
+        return std::make_shared<ReviewAgenda>(practiceLog(), _services.clock);
+    } catch (const std::exception& failure) {
+        log("No phrases due to count: " + describeFailure(failure));
+        return nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Screen.h"
 #include "LessonEditor/PictureUploadReport.h"
 #include "crudl/LessonCrud.h"
+#include "TalkStateMachine/ReviewAgenda.h"
 #include "crudl/PracticeHistory.h"
 
 #include <functional>
@@ -61,6 +62,8 @@ private:
     void _openProgress(const std::string& learningLang, const std::string& knownLang);
     /// The progress of the pair the mode selection shows: the stored languages, or its first-start choice.
     void _openProgressOfChosenPair();
+    /// What the signed-in account's history leaves due; none, logged, without one.
+    std::shared_ptr<const ReviewAgenda> _reviewAgenda();
     /// Each screen gets its own, so one screen's pending loads never reach another.
     std::shared_ptr<LessonRepository> _lessons() const;
     /// Each screen gets its own, bound to its view by the navigator.

@@ -36,10 +36,13 @@ std::optional<std::string> storedLanguage(const Preferences& prefs, const char* 
 
 ModeSelectionWidgetController::ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs,
                                                              std::string systemLocale, const AppVersion& version,
-                                                             Actions actions, QObject* parent)
+                                                             Actions actions,
+                                                             std::shared_ptr<const ReviewAgenda> reviewAgenda,
+                                                             QObject* parent)
     : ScreenController(nullptr, parent), _prefs(std::move(prefs)), _systemLocale(std::move(systemLocale)), _actions(std::move(actions)),
-      _versionText(QString::fromStdString(version.installedVersion())) {
+      _reviewAgenda(std::move(reviewAgenda)), _versionText(QString::fromStdString(version.installedVersion())) {
     _restorePreferences();
+    _countDueToday();
 }
 
 std::string ModeSelectionWidgetController::knownLangForLocale(const std::string& localeName) {
@@ -103,6 +106,15 @@ void ModeSelectionWidgetController::reloadPreferences() {
         emit knownLangChanged();
     if (modesAvailable() != wereAvailable)
         emit modesAvailableChanged();
+    _countDueToday();
+}
+
+void ModeSelectionWidgetController::_countDueToday() {
+    const int count = _reviewAgenda ? static_cast<int>(_reviewAgenda->dueTodayCount(_learningLang, _knownLang)) : 0;
+    if (count == _dueTodayCount)
+        return;
+    _dueTodayCount = count;
+    emit dueTodayCountChanged();
 }
 
 void ModeSelectionWidgetController::_restorePreferences() {
@@ -137,6 +149,7 @@ void ModeSelectionWidgetController::_choose(const char* key, int index, std::str
     emit(this->*changed)();
     if (modesAvailable() != wereAvailable)
         emit modesAvailableChanged();
+    _countDueToday();
 }
 
 void ModeSelectionWidgetController::_openMode(const char* mode, const OpenModeAction& open) {

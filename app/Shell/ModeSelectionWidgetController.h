@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Async/ScreenController.h"
+#include "TalkStateMachine/ReviewAgenda.h"
 #include "platform/AppVersion.h"
 #include "platform/Preferences.h"
 
@@ -18,7 +19,8 @@ namespace orvalo {
 /// and known languages (remembered under "learningLang" and "knownLang") and
 /// the buttons that open student mode, teacher mode, the profile and the pair's progress. The modes
 /// open only for two different languages: one language on both sides would be
-/// said twice and has no lessons.
+/// said twice and has no lessons. It also shows how many of the pair's phrases
+/// are due for review today.
 class ModeSelectionWidgetController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +37,8 @@ class ModeSelectionWidgetController : public ScreenController {
     Q_PROPERTY(bool modesAvailable READ modesAvailable NOTIFY modesAvailableChanged)
     /// Why the modes are closed, or empty while they are available.
     Q_PROPERTY(QString languageProblem READ languageProblem NOTIFY modesAvailableChanged)
+    /// The chosen pair's phrases due for review before today ends.
+    Q_PROPERTY(int dueTodayCount READ dueTodayCount NOTIFY dueTodayCountChanged)
 
 public:
     /// Opens a mode with the learning and the known language's codes.
@@ -51,9 +55,10 @@ public:
     };
 
     /// `systemLocale` is the operating system's locale name, e.g. "de_DE"; it
-    /// is read only when no known language is stored.
+    /// is read only when no known language is stored. Without `reviewAgenda` no phrase is due.
     ModeSelectionWidgetController(std::shared_ptr<Preferences> prefs, std::string systemLocale,
-                                  const AppVersion& version, Actions actions, QObject* parent = nullptr);
+                                  const AppVersion& version, Actions actions,
+                                  std::shared_ptr<const ReviewAgenda> reviewAgenda = {}, QObject* parent = nullptr);
 
     /// The table's code for the language of `localeName` ("de_DE", "de-DE"); "en"
     /// for the C and POSIX locales, which name no language; "pl" for any other.
@@ -70,6 +75,7 @@ public:
     QString versionText() const { return _versionText; }
     bool modesAvailable() const { return _learningLang != _knownLang; }
     QString languageProblem() const;
+    int dueTodayCount() const { return _dueTodayCount; }
 
     /// The language at `index` of languageNames was chosen; any other index chooses nothing.
     Q_INVOKABLE void chooseLearningLang(int index);
@@ -80,7 +86,8 @@ public:
     Q_INVOKABLE void openProgress();
     /// Reads the stored languages again, as on the first showing: the view calls it
     /// whenever the screen is back on top, since another screen may have changed
-    /// or cleared them (the profile's "Clear local data").
+    /// or cleared them (the profile's "Clear local data"), and counts the due phrases
+    /// again, since a lesson may have been practised meanwhile.
     Q_INVOKABLE void reloadPreferences();
 
 signals:
@@ -88,9 +95,11 @@ signals:
     void knownLangChanged();
     void versionTextChanged();
     void modesAvailableChanged();
+    void dueTodayCountChanged();
 
 private:
     void _restorePreferences();
+    void _countDueToday();
     /// Stores `code` under `key` (a failure is logged) and shows it.
     void _choose(const char* key, int index, std::string& language, void (ModeSelectionWidgetController::*changed)());
     void _store(const char* key, const std::string& code);
@@ -100,9 +109,11 @@ private:
     std::shared_ptr<Preferences> _prefs;
     std::string _systemLocale;
     Actions _actions;
+    std::shared_ptr<const ReviewAgenda> _reviewAgenda;
     std::string _learningLang = "en";
     std::string _knownLang = "pl";
     QString _versionText;
+    int _dueTodayCount = 0;
 };
 
 } // namespace orvalo

@@ -1,6 +1,7 @@
 #include "LessonSelectionTalkState.h"
 
 #include "Async/DetachedTask.h"
+#include "Languages/Languages.h"
 #include "LessonModel/ProgressOperations.h"
 #include "QuestionTalkState.h"
 #include "Support/Exception.h"
@@ -21,6 +22,18 @@ bool offeredBefore(int percentA, const QString& titleA, int percentB, const QStr
     if (percentA == 100 || percentB == 100)
         return percentB == 100;
     return percentA > percentB;
+}
+
+// "Review" in the learning language, translated into the known one where the table has it.
+AnswerPtr reviewAnswerFor(const std::string& learningLang, const std::string& knownLang) {
+    const LangProps* learning = Languages::find(learningLang);
+    const LangProps* known = Languages::find(knownLang);
+    if (!learning)
+        return nullptr;
+    auto answer = std::make_shared<Answer>();
+    answer->learningLang = {std::string(learning->review)};
+    answer->knownLang = std::string((known ? known : learning)->review);
+    return answer;
 }
 
 } // namespace
@@ -51,6 +64,7 @@ QCoro::Task<> LessonSelectionTalkState::reloadAnswers() { co_await _loadLessonsF
 QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
     const auto self = shared_from_this();
     lessonsByAnswer.clear();
+    reviewAnswer.reset();
     const auto response = co_await _lessonCrud->getItems();
     std::vector<LessonPtr> lessons;
     std::copy_if(response->items.begin(), response->items.end(), std::back_inserter(lessons),
@@ -67,13 +81,16 @@ QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
     // a copy, and the kept record stays as it was kept.
     for (const auto& [lessonId, unsent] : _unsentProgress->records())
         loadedProgress[lessonId] = LessonProgressStatus::fromJson(unsent->toJson());
-    if (currentProgress && !_unsentProgress->records().contains(currentProgress->lessonId)) {
-        const auto stored = loadedProgress.find(currentProgress->lessonId);
-        if (stored != loadedProgress.end() && stored->second->version && currentProgress->version &&
-            *stored->second->version < *currentProgress->version)
-            stored->second = currentProgress;
+    for (const auto& inPlay : _recordsInPlay()) {
+        if (_unsentProgress->records().contains(inPlay->lessonId))
+            continue;
+        const auto stored = loadedProgress.find(inPlay->lessonId);
+        if (stored != loadedProgress.end() && stored->second->version && inPlay->version &&
+            *stored->second->version < *inPlay->version)
+            stored->second = inPlay;
     }
     progressByLessonId = std::move(loadedProgress);
+    _findReviewQuestions(lessons);
 
     std::vector<std::pair<AnswerPtr, LessonPtr>> answers;
     std::map<AnswerPtr, int> percents;
@@ -103,6 +120,34 @@ QCoro::Task<> LessonSelectionTalkState::_loadLessonsFromAssets() {
     sortedAnswers = std::move(sorted);
 }
 
+void LessonSelectionTalkState::_findReviewQuestions(const std::vector<LessonPtr>& lessons) {
+    _reviewQuestions.clear();
+    duePhraseCount = 0;
+    reviewAnswer.reset();
+    if (!reviewAgenda)
+        return;
+    // A lesson offered twice is asked as its first copy, as when picked by title.
+    std::map<std::string, LessonPtr> lessonsById;
+    for (const auto& lesson : lessons)
+        lessonsById.emplace(lesson->makeUniqueId(), lesson);
+    for (const auto& due : reviewAgenda->duePhrases(learningLang, knownLang)) {
+        const auto lesson = lessonsById.find(due.key.lessonId);
+        if (lesson == lessonsById.end())
+            continue; // a lesson deleted or no longer offered
+        const auto& questions = lesson->second->questions;
+        const auto question = std::find_if(questions.begin(), questions.end(), [&](const auto& candidate) {
+            return candidate->ask->learningLang == due.key.questionKey;
+        });
+        if (question == questions.end())
+            continue; // a question edited away
+        ++duePhraseCount;
+        if (_reviewQuestions.size() < kMaxReviewQuestions)
+            _reviewQuestions.emplace_back(lesson->second, *question);
+    }
+    if (duePhraseCount > 0)
+        reviewAnswer = reviewAnswerFor(learningLang, knownLang);
+}
+
 std::vector<int> LessonSelectionTalkState::getAnswerProgressPercent() const {
     std::vector<int> percents;
     for (const auto& answer : sortedAnswers)
@@ -112,12 +157,16 @@ std::vector<int> LessonSelectionTalkState::getAnswerProgressPercent() const {
 
 std::vector<AnswerPtr> LessonSelectionTalkState::answersToMatch() const {
     std::vector<AnswerPtr> answers;
+    if (reviewAnswer)
+        answers.push_back(reviewAnswer);
     for (const auto& [answer, lesson] : lessonsByAnswer)
         answers.push_back(answer);
     return answers;
 }
 
 TalkStatePtr LessonSelectionTalkState::nextStateFor(const AnswerPtr& answer) {
+    if (answer && answer == reviewAnswer)
+        return buildTalkStateForReview();
     for (const auto& [candidate, lesson] : lessonsByAnswer) {
         if (candidate == answer)
             return buildTalkStateForLesson(lesson);
@@ -171,11 +220,46 @@ TalkStatePtr LessonSelectionTalkState::buildTalkStateForLesson(const LessonPtr& 
     if (lesson->questions.empty())
         return shared_from_this();
     currentProgress = _progressAlignedWith(*lesson);
-
-    std::vector<std::shared_ptr<QuestionTalkState>> states;
+    reviewProgress.clear();
+    std::vector<QuestionInPlay> questions;
     for (const auto& question : lesson->questions)
-        states.push_back(std::make_shared<QuestionTalkState>(
-            question, currentProgress->questions.at(question->ask->learningLang)));
+        questions.push_back({question, currentProgress});
+    return _chainQuestions(questions);
+}
+
+TalkStatePtr LessonSelectionTalkState::buildTalkStateForReview() {
+    log("buildTalkStateForReview(): " + std::to_string(_reviewQuestions.size()) + " due questions");
+    if (_reviewQuestions.empty())
+        return shared_from_this();
+    currentProgress.reset();
+    reviewProgress.clear();
+    // One record per lesson, however many of its questions are due.
+    std::map<std::string, LessonProgressStatusPtr> recordsByLessonId;
+    std::vector<QuestionInPlay> questions;
+    for (const auto& [lesson, question] : _reviewQuestions) {
+        auto& record = recordsByLessonId[lesson->makeUniqueId()];
+        if (!record) {
+            record = _progressAlignedWith(*lesson);
+            reviewProgress.push_back(record);
+        }
+        questions.push_back({question, record});
+    }
+    return _chainQuestions(questions);
+}
+
+std::vector<LessonProgressStatusPtr> LessonSelectionTalkState::_recordsInPlay() const {
+    if (currentProgress)
+        return {currentProgress};
+    return reviewProgress;
+}
+
+TalkStatePtr LessonSelectionTalkState::_chainQuestions(const std::vector<QuestionInPlay>& questions) {
+    std::vector<std::shared_ptr<QuestionTalkState>> states;
+    for (const auto& [question, record] : questions) {
+        auto state = std::make_shared<QuestionTalkState>(question, record->questions.at(question->ask->learningLang));
+        state->lessonId = record->lessonId;
+        states.push_back(std::move(state));
+    }
     for (std::size_t i = 0; i + 1 < states.size(); ++i)
         states[i]->nextState = states[i + 1];
     states.back()->nextState = shared_from_this();
@@ -204,11 +288,13 @@ QCoro::Task<> LessonSelectionTalkState::_finishLesson() {
     const auto self = shared_from_this();
     if (onLessonFinished)
         co_await onLessonFinished();
-    try {
-        _unsentProgress->keep(*currentProgress);
-    } catch (const std::exception& failure) {
-        log("Progress of lesson " + currentProgress->lessonId +
-            " could not be kept on this computer: " + describeFailure(failure));
+    for (const auto& record : _recordsInPlay()) {
+        try {
+            _unsentProgress->keep(*record);
+        } catch (const std::exception& failure) {
+            log("Progress of lesson " + record->lessonId +
+                " could not be kept on this computer: " + describeFailure(failure));
+        }
     }
     co_await _sendUnsentProgress(progressByLessonId);
 }

@@ -2,6 +2,7 @@
 
 #include "LessonModel/LessonGetResponse.h"
 #include "LessonModel/LessonProgressStatus.h"
+#include "ReviewAgenda.h"
 #include "TalkState.h"
 #include "crudl/CrudlRepository.h"
 #include "crudl/ProgressOutbox.h"
@@ -17,7 +18,9 @@ using LessonRepository = CrudlRepository<Lesson, LessonGetResponse>;
 
 /// The state in which the learner picks a lesson by saying its title. Offers
 /// the lessons of one language pair ranked by progress, and builds the chosen
-/// lesson's question states together with its progress record.
+/// lesson's question states together with its progress record. When phrases
+/// are due it also offers a review: their questions, asked from their own
+/// lessons and recorded in those lessons' progress records.
 class LessonSelectionTalkState : public TalkState,
                                  public std::enable_shared_from_this<LessonSelectionTalkState> {
 public:
@@ -31,6 +34,10 @@ public:
     const std::string knownLang;
     TalkHook onLessonStarted;
     TalkHook onLessonFinished;
+    /// Where the due phrases come from; none offers no review.
+    std::shared_ptr<const ReviewAgenda> reviewAgenda;
+
+    static constexpr std::size_t kMaxReviewQuestions = 20;
 
     /// One answer per offered lesson, in load order (the matching order).
     std::vector<std::pair<AnswerPtr, LessonPtr>> lessonsByAnswer;
@@ -39,6 +46,13 @@ public:
     std::vector<AnswerPtr> sortedAnswers;
     std::map<std::string, LessonProgressStatusPtr> progressByLessonId;
     LessonProgressStatusPtr currentProgress;
+    /// The answer that starts a review ("Review" in the learning language),
+    /// shown before the lessons; none while nothing is due.
+    AnswerPtr reviewAnswer;
+    /// The due phrases whose question is still in an offered lesson; a review asks the first kMaxReviewQuestions.
+    std::size_t duePhraseCount = 0;
+    /// The records of the lessons the review in play asks from; empty during a lesson.
+    std::vector<LessonProgressStatusPtr> reviewProgress;
 
     QCoro::Task<> reloadAnswers() override;
     /// A save failed and its record is still kept for the next try.
@@ -47,6 +61,9 @@ public:
     std::vector<int> getAnswerProgressPercent() const;
     /// The first question state of `lesson`, or this state for a lesson without questions.
     TalkStatePtr buildTalkStateForLesson(const LessonPtr& lesson);
+    /// The first question state of a review of the due phrases, most overdue
+    /// first, or this state when none is due.
+    TalkStatePtr buildTalkStateForReview();
 
     std::vector<AnswerPtr> answersToMatch() const override;
     TalkStatePtr nextStateFor(const AnswerPtr& answer) override;
@@ -57,7 +74,18 @@ private:
                              std::shared_ptr<ProgressRepo> progressRepo,
                              std::shared_ptr<ProgressOutbox> unsentProgress);
 
+    /// A question to ask with the progress record it writes into.
+    struct QuestionInPlay {
+        std::shared_ptr<Question> question;
+        LessonProgressStatusPtr record;
+    };
+
     QCoro::Task<> _loadLessonsFromAssets();
+    void _findReviewQuestions(const std::vector<LessonPtr>& lessons);
+    /// Links the questions in order, back to this state after the last, with the lesson hooks.
+    TalkStatePtr _chainQuestions(const std::vector<QuestionInPlay>& questions);
+    /// The records the lesson or review in play writes into.
+    std::vector<LessonProgressStatusPtr> _recordsInPlay() const;
     LessonProgressStatusPtr _progressAlignedWith(const Lesson& lesson);
     static QCoro::Task<> _runIfAlive(std::weak_ptr<LessonSelectionTalkState> state,
                                      QCoro::Task<> (LessonSelectionTalkState::*hook)());
@@ -77,6 +105,8 @@ private:
     std::set<std::string> _failedSaves;
     /// Records on their way to the backend: a load running meanwhile leaves them to their sender.
     std::set<KeptProgress> _beingSent;
+    /// The questions a review would ask now, most overdue first, with their lessons.
+    std::vector<std::pair<LessonPtr, std::shared_ptr<Question>>> _reviewQuestions;
 };
 
 } // namespace orvalo

@@ -17,6 +17,8 @@ public:
     QuestionTalkState(std::shared_ptr<Question> question, std::shared_ptr<LessonProgressQuestion> progress);
 
     std::shared_ptr<Question> question;
+    /// The unique id of the lesson the question comes from, as progress records key it.
+    std::string lessonId;
     TalkStatePtr nextState;
 
     /// Points still to gain with an answer: 2 untouched, 1 said with help only, 0 said without help.

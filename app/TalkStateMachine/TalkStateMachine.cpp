@@ -52,12 +52,14 @@ TalkStateMachine::TalkStateMachine(std::string learningLang, std::string knownLa
                                    std::shared_ptr<LessonRepository> lessonCrud,
                                    std::shared_ptr<ProgressRepo> progressRepo,
                                    std::shared_ptr<ProgressOutbox> unsentProgress, TalkHook onLessonStarted,
-                                   TalkHook onLessonFinished)
+                                   TalkHook onLessonFinished, std::shared_ptr<const ReviewAgenda> reviewAgenda)
     : learningLang(std::move(learningLang)), knownLang(std::move(knownLang)),
       learningLangProps(requireLanguage(this->learningLang)),
       _currentState(_buildGreetingState(clock, std::move(lessonCrud), std::move(progressRepo),
                                         std::move(unsentProgress), std::move(onLessonStarted),
-                                        std::move(onLessonFinished))) {}
+                                        std::move(onLessonFinished))) {
+    lessonSelectionState->reviewAgenda = std::move(reviewAgenda);
+}
 
 TalkStatePtr TalkStateMachine::_buildGreetingState(const Clock& clock,
                                                    std::shared_ptr<LessonRepository> lessonCrud,

@@ -12,10 +12,12 @@ namespace orvalo {
 class TalkStateMachine {
 public:
     /// Throws orvalo::Exception when `learningLang` is not a supported language.
+    /// Without `reviewAgenda` the lesson choice offers no review.
     TalkStateMachine(std::string learningLang, std::string knownLang, const Clock& clock,
                      std::shared_ptr<LessonRepository> lessonCrud,
                      std::shared_ptr<ProgressRepo> progressRepo, std::shared_ptr<ProgressOutbox> unsentProgress,
-                     TalkHook onLessonStarted = {}, TalkHook onLessonFinished = {});
+                     TalkHook onLessonStarted = {}, TalkHook onLessonFinished = {},
+                     std::shared_ptr<const ReviewAgenda> reviewAgenda = {});
 
     const std::string learningLang;
     const std::string knownLang;

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Orvalo
 
-// Student mode: status row, "You say:" box, answer cards, "Exit" beside the line
-// about unsent progress; the points balloon above all, and the busy layer while
+// Student mode: status row, "You say:" box, the summary of the lesson just ended,
+// answer cards, "Exit" beside the line about unsent progress; the points balloon above all, and the busy layer while
 // the controller works.
 ScreenPage {
     id: screen
@@ -132,6 +132,49 @@ ScreenPage {
             }
         }
 
+        Pane {
+            objectName: "lessonSummary"
+            Layout.fillWidth: true
+            visible: screen.controller.lessonSummary.length > 0
+            padding: 8
+            Material.elevation: 2
+            Accessible.role: Accessible.Grouping
+            Accessible.name: "Summary: " + screen.controller.lessonSummary.join(". ")
+
+            RowLayout {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 8
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    Label {
+                        text: "Summary"
+                        font.bold: true
+                    }
+                    Repeater {
+                        model: screen.controller.lessonSummary
+                        Label {
+                            required property string modelData
+                            Layout.fillWidth: true
+                            text: modelData
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+                ToolButton {
+                    Layout.alignment: Qt.AlignTop
+                    text: "\u2715"
+                    Accessible.name: "Close summary"
+                    ToolTip.text: "Close summary"
+                    ToolTip.visible: hovered
+                    onClicked: screen.controller.closeSummary()
+                }
+            }
+        }
+
         ListView {
             objectName: "answerList"
             Layout.fillWidth: true
@@ -221,6 +264,14 @@ ScreenPage {
                         value: visible ? card.modelData.percent / 100 : 0
                         size: 44
                         Accessible.name: "Progress " + label
+                    }
+                    Label {
+                        visible: card.modelData.due !== undefined
+                        text: visible ? card.modelData.due + " due" : ""
+                        font.bold: true
+                        color: screen.Material.accentColor
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: "Phrases due: " + card.modelData.due
                     }
                     StarIcon {
                         id: star

@@ -70,6 +70,14 @@ ScreenPage {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
+        Label {
+            objectName: "dueTodayCount"
+            Layout.alignment: Qt.AlignHCenter
+            visible: screen.controller.modesAvailable
+            text: "Phrases due for review today: " + screen.controller.dueTodayCount
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
         Button {
             objectName: "studentModeButton"
             Layout.alignment: Qt.AlignHCenter

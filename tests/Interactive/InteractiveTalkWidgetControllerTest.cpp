@@ -562,6 +562,7 @@ TEST(StudentScreenTimings, ThePausesOfTheConversation) {
     EXPECT_EQ(timings.highlight, 2000ms);
     EXPECT_EQ(timings.beforeSentence, 500ms);
     EXPECT_EQ(timings.beforeKeepAwake, 500ms);
+    EXPECT_EQ(timings.summary, 3000ms);
 }
 
 } // namespace

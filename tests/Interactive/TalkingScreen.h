@@ -29,7 +29,7 @@ public:
     std::unique_ptr<InteractiveTalkWidgetController> screen;
     /// Short pauses, so that the conversation moves on quickly.
     InteractiveTalkTimings timings{std::chrono::milliseconds(20), std::chrono::milliseconds(5),
-                                   std::chrono::milliseconds(5)};
+                                   std::chrono::milliseconds(5), std::chrono::milliseconds(5)};
 
     TalkingScreen() { clock->ms = QDateTime(QDate(2026, 12, 16), QTime(9, 0)).toMSecsSinceEpoch(); }
 

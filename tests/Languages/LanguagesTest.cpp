@@ -35,6 +35,13 @@ TEST(Languages, LookupIsByExactLowerCaseCode) {
     EXPECT_EQ(Languages::find("de")->imGood, "Danke, mir geht es gut.");
 }
 
+TEST(Languages, EveryLanguageSaysReviewInItsOwnWords) {
+    std::vector<std::string_view> words;
+    for (const auto& props : Languages::all())
+        words.push_back(props.review);
+    EXPECT_EQ(words, (std::vector<std::string_view>{"Review", "Repaso", "Wiederholung", "Revisão", "Powtórka"}));
+}
+
 TEST(Languages, SynthesiserPatternsMatchAnywhereIgnoringCase) {
     const std::vector<std::tuple<std::string, std::string, bool>> cases{
         {"en", "en-US", true},  {"en", "EN-us", true},    {"en", "eng", true},

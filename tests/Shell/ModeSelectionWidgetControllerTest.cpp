@@ -1,7 +1,10 @@
 #include "Shell/ModeSelectionWidgetController.h"
 #include "Shell/ProfilePageController.h"
+#include "TalkStateMachine/TalkFakes.h"
 #include "support/FakeIdentityService.h"
+#include "support/PracticeEventOf.h"
 #include "support/MemoryPreferences.h"
+#include "support/SpeechFakes.h"
 #include "support/ScreenFrame.h"
 
 #include <QPointer>
@@ -12,6 +15,7 @@
 using namespace orvalo;
 using orvalo::test::FakeIdentityService;
 using orvalo::test::MemoryPreferences;
+using orvalo::test::practiceEventOf;
 using orvalo::test::ScreenFrame;
 
 namespace {
@@ -223,4 +227,34 @@ TEST(ModeSelectionWidgetController, BackOnTopItShowsWhatTheProfileCleared) {
                                                                          {"knownLang", "de"}}));
     EXPECT_EQ(learning.count(), 1);
     EXPECT_EQ(known.count(), 1);
+}
+
+TEST(ModeSelectionWidgetController, ShowsThePairsPhrasesDueTodayAndCountsAgainOnReturn) {
+    Fixture fixture;
+    fixture.prefs->strings = {{"learningLang", "en"}, {"knownLang", "pl"}};
+    auto practice = std::make_shared<orvalo::test::RecordedPractice>();
+    auto clock = std::make_shared<orvalo::test::ManualClock>();
+    const QDateTime now(QDate(2026, 12, 16), QTime(9, 0));
+    clock->ms = now.toMSecsSinceEpoch();
+    // By hand, each phrase is due a day after its answer.
+    practice->record(practiceEventOf("colours", "Sky?", AnswerWay::SelectedByHand, now.addDays(-3)));
+    practice->record(practiceEventOf("colours", "Grass?", AnswerWay::SelectedByHand, now.addDays(-1).addSecs(3600))); // later today
+    practice->record(practiceEventOf("colours", "Sun?", AnswerWay::SelectedByHand, now)); // tomorrow
+    practice->record(practiceEventOf("farben", "Himmel?", AnswerWay::SelectedByHand, now.addDays(-3), "de", "pl"));
+    const auto screen = std::make_unique<ModeSelectionWidgetController>(
+        fixture.prefs, "en_US", fixture.version, ModeSelectionWidgetController::Actions{},
+        std::make_shared<ReviewAgenda>(practice, clock));
+    QSignalSpy changed(screen.get(), &ModeSelectionWidgetController::dueTodayCountChanged);
+    EXPECT_EQ(screen->dueTodayCount(), 2);
+
+    screen->chooseLearningLang(2); // German
+    EXPECT_EQ(screen->dueTodayCount(), 1);
+    screen->chooseLearningLang(0);
+    EXPECT_EQ(screen->dueTodayCount(), 2);
+    EXPECT_EQ(changed.count(), 2);
+
+    practice->record(practiceEventOf("colours", "Moon?", AnswerWay::SelectedByHand, now.addDays(-2))); // practised in student mode
+    screen->reloadPreferences();
+    EXPECT_EQ(screen->dueTodayCount(), 3);
+    EXPECT_EQ(changed.count(), 3);
 }

@@ -20,7 +20,7 @@ ModeSelectionWidgetController* ShellProbe::makeModeSelection(const QVariantMap& 
     return new ModeSelectionWidgetController(prefs, locale.toStdString(), _version,
                                              {open("student"), open("teacher"), [this] { _record("profile"); },
                                               open("progress")},
-                                             this);
+                                             {}, this);
 }
 
 SignInController* ShellProbe::makeSignIn() {

@@ -36,7 +36,7 @@ InteractiveTalkWidgetController* StudentScreenProbe::makeScreen() {
                                 _assetsRoot.isEmpty() ? nullptr : std::make_shared<DirectoryAssetBundle>(_assetsRoot),
                                 _assetsRoot.isEmpty() ? QUrl() : QUrl::fromLocalFile(_assetsRoot + "/"),
                                 std::make_shared<CountingKeepAwake>(), _timings, {},
-                                std::make_shared<RecordedPractice>()});
+                                _practice ? _practice : std::make_shared<RecordedPractice>()});
     QQmlEngine::setObjectOwnership(_screen.get(), QQmlEngine::CppOwnership);
     return _screen.get();
 }

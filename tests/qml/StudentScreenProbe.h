@@ -38,6 +38,8 @@ public:
     void setTimings(const InteractiveTalkTimings& timings) { _timings = timings; }
     /// From now on saving progress fails with `reason`; saving works again when it is empty.
     void setProgressSaveFailure(std::string reason) { _progress->saveFailure = std::move(reason); }
+    /// The practice history of later screens; without it each gets an empty one of its own.
+    void setPractice(std::shared_ptr<PracticeLog> practice) { _practice = std::move(practice); }
 
 private:
     std::shared_ptr<FakeSynthesizer> _synthesizer;
@@ -45,11 +47,12 @@ private:
     std::shared_ptr<ScriptedAsr> _asr;
     std::shared_ptr<ManualClock> _clock;
     std::shared_ptr<FakeProgressRepo> _progress;
+    std::shared_ptr<PracticeLog> _practice;
     std::unique_ptr<InteractiveTalkWidgetController> _screen;
     std::unique_ptr<PointsBalloonWidgetController> _balloon;
     QString _assetsRoot;
     InteractiveTalkTimings _timings{std::chrono::milliseconds(100), std::chrono::milliseconds(5),
-                                    std::chrono::milliseconds(5)};
+                                    std::chrono::milliseconds(5), std::chrono::milliseconds(5)};
 };
 
 } // namespace orvalo::test

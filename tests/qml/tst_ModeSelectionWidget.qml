@@ -56,7 +56,8 @@ Item {
 
         function test_showsTheLanguagesAndTheVersion(data) {
             const screen = makeScreen(data.stored, data.locale);
-            compare(texts(screen, []), ["Orvalo", "0.5.14", "Known lang", "Learning lang"]);
+            compare(texts(screen, []), ["Orvalo", "0.5.14", "Known lang", "Learning lang",
+                                        "Phrases due for review today: 0"]);
             compare(findNamed(screen, "knownLangBox").displayText, data.known);
             compare(findNamed(screen, "learningLangBox").displayText, data.learning);
             compare(findNamed(screen, "knownLangBox").count, 5);

@@ -7,6 +7,7 @@
 
 #include "SaveShot.h"
 #include "StudentScreenProbe.h"
+#include "support/PracticeEventOf.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -27,7 +28,7 @@ namespace {
 
 // A state the screen never reaches ends the run: a picture of the wrong state is worse than none.
 void awaitState(const std::function<bool()>& condition, const char* what) {
-    if (!QTest::qWaitFor(condition, 5000)) {
+    if (!QTest::qWaitFor(condition, 10000)) {
         std::fprintf(stderr, "never reached: %s\n", what);
         std::exit(1);
     }
@@ -72,6 +73,14 @@ int main(int argc, char** argv) {
     StudentScreenProbe student;
     student.setAssetsRoot(QCoreApplication::applicationDirPath()); // the build copies assets/ beside the programs
     student.setTimings(InteractiveTalkTimings{}); // the balloon flies as long as for a learner
+    // "Do you like cats?" chosen by hand two days ago is due: the lesson choice offers a review.
+    auto practice = std::make_shared<RecordedPractice>();
+    Lesson animals;
+    animals.title = "Animals";
+    animals.description = "Zwierzęta";
+    practice->record(practiceEventOf(animals.makeUniqueId(), "Do you like cats?", AnswerWay::SelectedByHand,
+                  QDateTime(QDate(2026, 12, 14), QTime(9, 0))));
+    student.setPractice(practice);
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     InteractiveTalkWidgetController* screen = student.makeScreen();
@@ -107,7 +116,7 @@ int main(int argc, char** argv) {
     QTest::qWait(700); // the balloon on its way up
     shoot(view, folder, "student-accepted");
     reach(student, QStringLiteral("Great! What do you want to talk about?"));
-    shoot(view, folder, "student-progress"); // the lesson offered again, with its new percentage
+    shoot(view, folder, "student-progress"); // the lesson's summary, and the lesson offered again with its new percentage
     student.setProgressSaveFailure("No connection to the backend");
     student.say(QStringLiteral("animals"));
     reach(student, QStringLiteral("Do you like cats?"));
