@@ -27,6 +27,13 @@ QVariant attachedProperty(const QQuickItem* item, const char* name) {
 
 bool attachedFlag(const QQuickItem* item, const char* name) { return attachedProperty(item, name).toBool(); }
 
+// The dialog an item is shown for. Qt Quick leaves that item unnamed, and a
+// dialog takes no Accessible properties, so its title names it.
+const QObject* dialogShownBy(const QQuickItem* item) {
+    const QObject* owner = item->parent();
+    return owner && owner->inherits("QQuickDialog") ? owner : nullptr;
+}
+
 // The descendants a screen reader sees below the item: the nearest accessible
 // ones, looking through those it does not see.
 void collectAccessible(const QQuickItem* item, QList<QQuickItem*>& found) {
@@ -95,7 +102,7 @@ AccessibleQuickItem::AccessibleQuickItem(QQuickItem* item) : QAccessibleObject(i
 
 bool AccessibleQuickItem::isAccessible(const QQuickItem* item) {
     const QObject* attached = attachedAccessible(item);
-    return attached && !attached->property("ignored").toBool();
+    return attached ? !attached->property("ignored").toBool() : dialogShownBy(item) != nullptr;
 }
 
 QQuickItem* AccessibleQuickItem::_item() const { return static_cast<QQuickItem*>(object()); }
@@ -168,10 +175,13 @@ QString AccessibleQuickItem::text(QAccessible::Text type) const {
     switch (type) {
     case QAccessible::Name: {
         const QString name = attachedProperty(_item(), "name").toString();
+        if (!name.isEmpty())
+            return name;
         // Qt Quick withholds a password field's name; its placeholder says what it holds.
-        if (name.isEmpty() && _isPassword())
+        if (_isPassword())
             return _item()->property("placeholderText").toString();
-        return name;
+        const QObject* dialog = dialogShownBy(_item());
+        return dialog ? dialog->property("title").toString() : QString();
     }
     case QAccessible::Description:
         return attachedProperty(_item(), "description").toString();
@@ -206,6 +216,8 @@ QAccessible::Role AccessibleQuickItem::role() const {
         return QAccessible::Grouping;
     if (role != QAccessible::NoRole)
         return role;
+    if (dialogShownBy(_item()))
+        return QAccessible::Dialog;
     if (_item()->inherits("QQuickText"))
         return QAccessible::StaticText;
     if (_item()->inherits("QQuickTextInput"))

@@ -11,7 +11,6 @@ Dialog {
     modal: true
     focus: true
     title: controller.title
-    Accessible.name: title
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, Overlay.overlay ? Overlay.overlay.width - 32 : 420)
 

@@ -16,7 +16,6 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape
     title: "Speech recognition model"
-    Accessible.name: title
     anchors.centerIn: Overlay.overlay
     width: Math.min(520, Overlay.overlay ? Overlay.overlay.width - 32 : 520)
 

@@ -11,7 +11,7 @@ Dialog {
 
     modal: true
     focus: true
-    Accessible.name: "Speech settings"
+    title: "Speech settings"
     anchors.centerIn: Overlay.overlay
     width: Math.min(360, Overlay.overlay ? Overlay.overlay.width - 32 : 360)
     padding: 20

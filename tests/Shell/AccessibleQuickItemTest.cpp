@@ -101,6 +101,30 @@ TEST_F(AccessibleQuickItemTest, ReadsNameRoleAndStatesAsTheControlIs) {
     }
 }
 
+// Qt Quick leaves the item a dialog shows unnamed, and a dialog takes no Accessible.name.
+TEST_F(AccessibleQuickItemTest, ADialogIsADialogNamedByItsTitle) {
+    QQmlComponent component(&screen.engine);
+    component.setData(R"(
+import QtQuick
+import QtQuick.Controls
+Item { Dialog { objectName: "settings"; title: "Speech settings"; Button { text: "OK" } } }
+)", QUrl());
+    std::unique_ptr<QObject> owner(component.create());
+    ASSERT_NE(owner, nullptr) << component.errorString().toStdString();
+    const QObject* dialog = owner->findChild<QObject*>(QStringLiteral("settings"));
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* shown = nullptr;
+    for (QObject* child : dialog->children()) {
+        if (child->inherits("QQuickPopupItem"))
+            shown = qobject_cast<QQuickItem*>(child);
+    }
+    ASSERT_NE(shown, nullptr);
+    QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(shown);
+    ASSERT_NE(readable, nullptr);
+    EXPECT_EQ(readable->text(QAccessible::Name).toStdString(), "Speech settings");
+    EXPECT_EQ(readable->role(), QAccessible::Dialog);
+}
+
 TEST_F(AccessibleQuickItemTest, PasswordTextIsNeverReadable) {
     QAccessibleInterface* password = accessible("password");
     ASSERT_NE(password, nullptr);
