@@ -2,15 +2,10 @@
 // lesson editor: the controller with its cards, the view, and its first frame.
 // Target: at most 200 ms.
 
+#include "FirstFrame.h"
 #include "LessonEditor/LessonEditorWidgetController.h"
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
@@ -46,31 +41,12 @@ void openLongLessonInEditor(benchmark::State& state) {
     FakeSpeechServices speech;
     auto service = std::make_shared<FakeLessonService>();
     auto dialogs = std::make_shared<FakeScreenDialogs>();
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/LessonEditorWidget.qml")));
-    QQuickWindow window;
-    window.resize(1280, 720);
-    window.show();
+    bench::FirstFrame screen("LessonEditorWidget.qml");
     for (auto _ : state) {
         LessonEditorWidgetController controller(
             lesson, LessonEditorWidgetController::Services{service, dialogs, speech.services(), {}});
-        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}})));
-        if (!view) {
-            state.SkipWithError(component.errorString().toStdString().c_str());
+        if (!screen.draw(controller, state))
             return;
-        }
-        view->setSize(window.size());
-        view->setParentItem(window.contentItem());
-        controller.show(view.get());
-        window.update();
-        if (!drawn.wait(5000)) {
-            state.SkipWithError("no frame drawn");
-            return;
-        }
-        view.reset();
     }
 }
 BENCHMARK(openLongLessonInEditor)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();

@@ -3,16 +3,11 @@
 // rebuilt, statistics, texts), the view is made and its first frame drawn.
 // Target: at most 200 ms.
 
+#include "FirstFrame.h"
 #include "Shell/ProgressScreenController.h"
 #include "support/FakeScreenDialogs.h"
 #include "support/PracticeHistoryFixture.h"
 #include "support/TeacherFakes.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
@@ -47,37 +42,19 @@ void openProgressWithLongHistory(benchmark::State& state) {
         state.SkipWithError("the history is not 100,000 events long");
         return;
     }
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Orvalo/ProgressPage.qml")));
-    QQuickWindow window;
-    window.resize(1280, 720);
-    window.show();
+    bench::FirstFrame screen("ProgressPage.qml");
     for (auto _ : state) {
         ProgressScreenController controller(
             "es", "en",
             ProgressScreenController::Services{log, lessons, std::make_shared<FixedClock>(now),
                                                std::make_shared<FakeScreenDialogs>(), {}});
-        QSignalSpy drawn(&window, &QQuickWindow::frameSwapped);
-        std::unique_ptr<QQuickItem> view(qobject_cast<QQuickItem*>(
-            component.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}})));
-        if (!view) {
-            state.SkipWithError(component.errorString().toStdString().c_str());
+        if (!screen.draw(controller, state))
             return;
-        }
-        view->setSize(window.size());
-        view->setParentItem(window.contentItem());
-        controller.show(view.get());
+        // Drawn while still loading would time a screen without its figures.
         if (controller.loading()) {
             state.SkipWithError("the lessons were not listed at once");
             return;
         }
-        window.update();
-        if (!drawn.wait(5000)) {
-            state.SkipWithError("no frame drawn");
-            return;
-        }
-        view.reset();
     }
 }
 BENCHMARK(openProgressWithLongHistory)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
