@@ -1,9 +1,9 @@
+#include "ServerLessons.h"
 #include "ServerProcess.h"
 #include "Shell/ProgressScreenController.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/PracticeHistory.h"
 #include "crudl/PracticeRestRepo.h"
-#include "platform/DirectoryAssetBundle.h"
 #include "support/FakeScreenDialogs.h"
 #include "support/PracticeHistoryFixture.h"
 
@@ -23,8 +23,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
         learner.emplace(server, network, "learner@example.com");
-        lessons = std::make_shared<LessonCrud>(learner->client, std::make_shared<BuildAppVersion>(),
-                                               std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
+        lessons = serverLessons(learner->client);
         auto office = spanishLessons({"En la oficina"}, 3).front();
         office->id.reset();
         lesson = runTask(lessons->createItem(office));

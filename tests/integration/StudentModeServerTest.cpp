@@ -1,10 +1,10 @@
 #include "Interactive/TalkingScreen.h"
+#include "ServerLessons.h"
 #include "ServerProcess.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/PracticeHistory.h"
 #include "crudl/PracticeRestRepo.h"
 #include "crudl/ProgressRestRepo.h"
-#include "platform/DirectoryAssetBundle.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,8 +39,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
         learner.emplace(server, network, "learner@example.com");
-        lessons = std::make_shared<LessonCrud>(learner->client, std::make_shared<BuildAppVersion>(),
-                                               std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
+        lessons = serverLessons(learner->client);
         farm = runTask(lessons->createItem(farmLesson()));
         progress = std::make_shared<ProgressRestRepo>(learner->client);
     }

@@ -1,11 +1,11 @@
 #include "Interactive/TalkingScreen.h"
+#include "ServerLessons.h"
 #include "ServerProcess.h"
 #include "TalkStateMachine/ReviewAgenda.h"
 #include "crudl/LessonCrud.h"
 #include "crudl/PracticeHistory.h"
 #include "crudl/PracticeRestRepo.h"
 #include "crudl/ProgressRestRepo.h"
-#include "platform/DirectoryAssetBundle.h"
 
 #include <QTemporaryDir>
 #include "support/PracticeEventOf.h"
@@ -48,8 +48,7 @@ TEST(StudentReviewAgainstServer, DuePhrasesOfTwoLessonsAreReviewedIntoBothLesson
     RunningServer server;
     ASSERT_TRUE(server.waitUntilHealthy(network)) << server.output().toStdString();
     SignedInClient learner(server, network, "reviewer@example.com");
-    const auto lessons = std::make_shared<LessonCrud>(learner.client, std::make_shared<BuildAppVersion>(),
-                                                      std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
+    const auto lessons = serverLessons(learner.client);
     const auto animals = runTask(lessons->createItem(lessonWith("Animals", kCats, "yes I do")));
     const auto garden = runTask(lessons->createItem(lessonWith("Garden", kRoses, "they are red")));
     const auto progress = std::make_shared<ProgressRestRepo>(learner.client);

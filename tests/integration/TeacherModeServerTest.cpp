@@ -4,7 +4,7 @@
 #include "TalkStateMachine/LessonSelectionTalkState.h"
 #include "TalkStateMachine/TalkFakes.h"
 #include "crudl/ProgressRestRepo.h"
-#include "platform/DirectoryAssetBundle.h"
+#include "ServerLessons.h"
 #include "ServerProcess.h"
 #include "support/SpeechFakes.h"
 #include "support/TeacherFakes.h"
@@ -51,8 +51,7 @@ struct TeacherMode {
     }
 
     std::shared_ptr<LessonRepository> lessonService() const {
-        return std::make_shared<LessonCrud>(client, std::make_shared<BuildAppVersion>(),
-                                            std::make_shared<DirectoryAssetBundle>(QString(ORVALO_SOURCE_DIR)));
+        return serverLessons(client);
     }
     std::unique_ptr<LessonEditorWidgetController> openEditor(LessonPtr lesson) {
         auto made = std::make_unique<LessonEditorWidgetController>(
