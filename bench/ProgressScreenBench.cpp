@@ -37,7 +37,7 @@ void openProgressWithLongHistory(benchmark::State& state) {
     const QDateTime now = QDateTime::currentDateTime();
     auto lessons = std::make_shared<FakeLessonService>();
     lessons->stored = twentyLessons();
-    const auto log = std::make_shared<MemoryPracticeLog>(longHistory(lessons->stored, now));
+    const auto log = std::make_shared<RecordedPractice>(longHistory(lessons->stored, now));
     if (log->events().size() != kEvents) {
         state.SkipWithError("the history is not 100,000 events long");
         return;

@@ -21,8 +21,8 @@ struct Fixture {
 
     Fixture() { lessons->stored = stored; }
 
-    std::shared_ptr<MemoryPracticeLog> history() const {
-        return std::make_shared<MemoryPracticeLog>(SmallProgressHistory::events(stored));
+    std::shared_ptr<RecordedPractice> history() const {
+        return std::make_shared<RecordedPractice>(SmallProgressHistory::events(stored));
     }
 
     std::unique_ptr<ProgressScreenController> make(std::shared_ptr<const PracticeLog> log,
@@ -36,7 +36,7 @@ struct Fixture {
 };
 
 // What the backend lists beyond what this computer knew.
-QCoro::Task<> listFromBackend(std::shared_ptr<MemoryPracticeLog> log, PracticeEvent listed) {
+QCoro::Task<> listFromBackend(std::shared_ptr<RecordedPractice> log, PracticeEvent listed) {
     log->record(std::move(listed));
     co_return;
 }

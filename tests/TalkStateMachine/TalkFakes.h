@@ -1,24 +1,15 @@
 #pragma once
 
 #include "TalkStateMachine/LessonSelectionTalkState.h"
-#include "Review/PracticeLog.h"
 #include "crudl/ProgressOutbox.h"
-#include "platform/Clock.h"
 #include "Support/Exception.h"
+#include "support/FixedClock.h"
+#include "support/RecordedPractice.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 namespace orvalo::test {
-
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QTime time) : _now(QDate(2026, 12, 16), time) {}
-    QDateTime now() const override { return _now; }
-
-private:
-    QDateTime _now;
-};
 
 /// Lessons held in memory; `failure` makes listing fail.
 class FakeLessonRepository : public LessonRepository {
@@ -73,15 +64,6 @@ private:
 };
 
 /// An outbox in a temporary folder of its own, removed when the outbox goes.
-/// The practice events recorded, in the order they came.
-class RecordedPractice : public PracticeLog {
-public:
-    std::vector<PracticeEvent> recorded;
-
-    void record(PracticeEvent event) override { recorded.push_back(std::move(event)); }
-    std::span<const PracticeEvent> events() const override { return recorded; }
-};
-
 inline std::shared_ptr<ProgressOutbox> temporaryOutbox() {
     auto folder = std::make_shared<QTemporaryDir>();
     auto outbox = std::make_shared<ProgressOutbox>(folder->path());

@@ -11,7 +11,7 @@ ProgressScreenController* ProgressProbe::makeProgress(bool lessonsFail) {
     lessons->stored = SmallProgressHistory::lessons();
     if (lessonsFail)
         lessons->listFailure = "The backend is away";
-    auto log = std::make_shared<MemoryPracticeLog>(SmallProgressHistory::events(lessons->stored));
+    auto log = std::make_shared<RecordedPractice>(SmallProgressHistory::events(lessons->stored));
     return new ProgressScreenController(
         "es", "en",
         ProgressScreenController::Services{std::move(log), std::move(lessons),

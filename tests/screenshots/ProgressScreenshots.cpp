@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     auto lessons = std::make_shared<FakeLessonService>();
     lessons->stored =
         spanishLessons({"Saludos", "En el café", "Direcciones", "De compras", "La familia", "De viaje"}, 60);
-    auto log = std::make_shared<MemoryPracticeLog>(learnerHistory(lessons->stored, now, 60, 24));
+    auto log = std::make_shared<RecordedPractice>(learnerHistory(lessons->stored, now, 60, 24));
     ProgressScreenController controller(
         "es", "en",
         ProgressScreenController::Services{log, lessons, std::make_shared<FixedClock>(now),

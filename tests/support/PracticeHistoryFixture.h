@@ -1,8 +1,8 @@
 #pragma once
 
 #include "LessonModel/Lesson.h"
-#include "Review/PracticeLog.h"
-#include "platform/Clock.h"
+#include "support/FixedClock.h"
+#include "support/RecordedPractice.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -13,29 +13,6 @@
 #include <vector>
 
 namespace orvalo::test {
-
-/// A practice history held in memory, in the order events are recorded.
-class MemoryPracticeLog : public PracticeLog {
-public:
-    MemoryPracticeLog() = default;
-    explicit MemoryPracticeLog(std::vector<PracticeEvent> events) : _events(std::move(events)) {}
-
-    void record(PracticeEvent event) override { _events.push_back(std::move(event)); }
-    std::span<const PracticeEvent> events() const override { return _events; }
-
-private:
-    std::vector<PracticeEvent> _events;
-};
-
-/// A clock that stays at one moment, in the time zone that moment carries.
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDateTime moment) : _moment(std::move(moment)) {}
-    QDateTime now() const override { return _moment; }
-
-private:
-    QDateTime _moment;
-};
 
 /// Lessons of a Spanish learner who knows English: one per title, `questionsPerLesson`
 /// questions of one answer each, ids "lesson-1", "lesson-2"...
